@@ -2,7 +2,10 @@
 # Installs the Debian packages VELTA needs, only those that are missing.
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6sql6-sqlite libsqlite3-dev libzip-dev libshp-dev
-          libbenchmark-dev fonts-liberation poppler-utils ccache desktop-file-utils dpkg util-linux)
+          libbenchmark-dev fonts-liberation poppler-utils ccache desktop-file-utils dpkg util-linux
+          qt6-translations-l10n sqlite3
+          xvfb openbox xdotool x11-utils imagemagick
+          postgresql libpq-dev libsodium-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
