@@ -475,9 +475,9 @@ private slots:
         QTest::newRow("zeros") << QByteArray("  0070") << QByteArray("19991231") << "70" << QVariant(QDate(1999, 12, 31));
         QTest::newRow("zero") << QByteArray("   0.0") << QByteArray("00000000") << "0" << QVariant();
         QTest::newRow("decimals") << QByteArray("  12.0") << QByteArray("        ") << "12" << QVariant();
-        QTest::newRow("fraction") << QByteArray("  12.5") << QByteArray("20260230") << U("12,5") << QVariant();
-        QTest::newRow("large") << QByteArray("  1234") << QByteArray("2026121 ") << QLocale().toString(1234.0, 'g', 15)
-                               << QVariant();
+        // Numbers are plain digits with a point, never the locale's comma or group separator.
+        QTest::newRow("fraction") << QByteArray("  12.5") << QByteArray("20260230") << U("12.5") << QVariant();
+        QTest::newRow("large") << QByteArray("  1234") << QByteArray("2026121 ") << U("1234") << QVariant();
         QTest::newRow("negative") << QByteArray("    -3") << QByteArray("2026-1-1") << "-3" << QVariant();
         QTest::newRow("stars") << QByteArray("******") << QByteArray("    2026") << QString() << QVariant();
         QTest::newRow("blank") << QByteArray("      ") << QByteArray("2026121A") << QString() << QVariant();

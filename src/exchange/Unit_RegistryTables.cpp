@@ -68,6 +68,42 @@ bool Present(const TDbfTable& t, int row, int field) { return !t.Text(row, field
 
 } // namespace
 
+QString PlainNumber(QByteArrayView text)
+{
+    qsizetype b = 0, e = text.size();
+    while (b < e && (text[b] == ' ' || text[b] == '\0'))
+        ++b;
+    while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\0'))
+        --e;
+    if (b == e)
+        return QString();
+    const bool negative = text[b] == '-';
+    if (text[b] == '-' || text[b] == '+')
+        ++b;
+    qsizetype point = b;
+    while (point < e && text[point] >= '0' && text[point] <= '9')
+        ++point;
+    qsizetype fractionEnd = point;
+    if (point < e && text[point] == '.') {
+        fractionEnd = point + 1;
+        while (fractionEnd < e && text[fractionEnd] >= '0' && text[fractionEnd] <= '9')
+            ++fractionEnd;
+    }
+    if (fractionEnd != e || fractionEnd == b || (point == b && fractionEnd == point + 1))
+        return QString(); // not digits with at most a point ("********", an exponent)
+    qsizetype first = b;
+    while (first < point - 1 && text[first] == '0')
+        ++first;
+    QString whole = point == b ? QStringLiteral("0") : QString::fromLatin1(text.sliced(first, point - first));
+    QString fraction = point < e ? QString::fromLatin1(text.sliced(point + 1, e - point - 1)) : QString();
+    while (fraction.endsWith('0'))
+        fraction.chop(1);
+    QString result = fraction.isEmpty() ? whole : whole + '.' + fraction;
+    if (negative && result != "0")
+        result.prepend('-');
+    return result;
+}
+
 QString DecodeCp866(const char* bytes, int length)
 {
     const auto& table = Cp866Table();
@@ -202,31 +238,17 @@ QString TDbfTable::Text(int row, int field) const
         return e == 0 ? QString() : DecodeCp866(p, e);
     }
     if (f.type == 'N' || f.type == 'F') {
-        // Small whole numbers (area numbers, flat numbers) written as the locale would write
-        // them, without the round trip through a double.
+        // The number as the file writes it, never through the locale: a code or a flat number
+        // with a group separator ("1 234") would match nothing that the register holds.
         const char* p = Raw(row, field);
-        int b = 0, e = f.width;
-        while (b < e && p[b] == ' ')
-            ++b;
-        while (e > b && (p[e - 1] == ' ' || p[e - 1] == '\0'))
-            --e;
-        int dot = b;
-        while (dot < e && p[dot] >= '0' && p[dot] <= '9')
-            ++dot;
-        bool whole = dot > b && (dot == e || p[dot] == '.');
-        for (int i = dot + 1; whole && i < e; ++i)
-            whole = p[i] == '0';
-        int first = b;
-        while (first < dot - 1 && p[first] == '0')
-            ++first;
-        if (whole && dot - first <= 3)
-            return QString::fromLatin1(p + first, dot - first);
+        const QString plain = PlainNumber(QByteArrayView(p, f.width));
+        if (!plain.isNull() || Value(row, field).isNull())
+            return plain;
+        return PlainNumber(QByteArray::number(Value(row, field).toDouble(), 'f', 10));
     }
     const QVariant v = Value(row, field);
     if (v.isNull())
         return QString();
-    if (v.typeId() == QMetaType::Double)
-        return QLocale().toString(v.toDouble(), 'g', 15);
     if (v.typeId() == QMetaType::QDate)
         return QLocale().toString(v.toDate(), QLocale::ShortFormat);
     return v.toString();
@@ -264,7 +286,7 @@ void TRegistryTables::LookupFields()
 
     // The filters and the indexes; the first row of equal keys wins, as an index search finds it.
     for (int r = 0; r < m_paspor.RowCount(); ++r)
-        if (Present(m_paspor, r, m_pf.Paspor) && Present(m_paspor, r, m_pf.Fam)) {
+        if (CheckPasporRow(m_paspor, r, m_pf.Paspor, m_pf.Fam) == RowAccepted) {
             m_pasporRows.push_back(r);
             InsertFirst(m_pasporIndex, m_paspor.Text(r, m_pf.Paspor), r);
         }
@@ -278,6 +300,15 @@ void TRegistryTables::LookupFields()
         if (Present(m_prof, r, m_rf.KodProf) && Present(m_prof, r, m_rf.NamProf))
             InsertFirst(m_profIndex, Fold(m_prof.Text(r, m_rf.KodProf)), r);
     m_fieldsLookedUp = true;
+}
+
+TRegistryTables::PasporRowFault TRegistryTables::CheckPasporRow(const TDbfTable& paspor, int row, int pasporField, int famField)
+{
+    if (pasporField < 0 || !Present(paspor, row, pasporField))
+        return RowWithoutKey;
+    if (famField < 0 || !Present(paspor, row, famField))
+        return RowWithoutSurname;
+    return RowAccepted;
 }
 
 QString TRegistryTables::FindFile(const QString& folder, const QString& fileName)

@@ -31,7 +31,8 @@ public:
 
     // Character fields give text, numbers a double, dates a QDate; empty values are null.
     QVariant Value(int row, int field) const;
-    // The value as text: empty for null, a number in the shortest form ("12", "12,5").
+    // The value as text: empty for null, a number in its plain form ("12", "1234", "12.5",
+    // see PlainNumber), a date in the short date format.
     QString Text(int row, int field) const;
     // The same values, also for field -1 (a field the file does not have): null / empty.
     QVariant ValueOrNull(int row, int field) const { return field < 0 ? QVariant() : Value(row, field); }
@@ -54,6 +55,12 @@ template <class K, class V> void InsertFirst(QHash<K, V>& h, const K& key, const
     if (!h.contains(key))
         h.insert(key, value);
 }
+
+// A number's text as a dBase file writes it ("  1234.50", "-7", "0012") in the plain form
+// the register keeps: digits, a point only before a fraction, no leading or trailing zeros
+// ("1234.5", "-7", "12"), never a group separator, whatever the locale. Null for a text that
+// is not such a number (blank, "********", an exponent).
+QString PlainNumber(QByteArrayView text);
 
 // Unicode text of CP866 bytes.
 QString DecodeCp866(const char* bytes, int length);
@@ -123,6 +130,11 @@ public:
     int FindArhWork(const QString& kod) const { return m_arhWorkIndex.value(kod, -1); }
 
     static QString Fold(const QString& code) { return code.toUpper(); }
+
+    // The filter of PASPOR: a row is a patient the import takes over only when it has a key
+    // (_PASPOR) and a surname (FAM). The search window greys the rows it refuses.
+    enum PasporRowFault { RowAccepted, RowWithoutKey, RowWithoutSurname };
+    static PasporRowFault CheckPasporRow(const TDbfTable& paspor, int row, int pasporField, int famField);
 
 private:
     void Open(TDbfTable& table, const char* fileName);
