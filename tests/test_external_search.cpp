@@ -3,12 +3,16 @@
 #include "RegistryFixture.h"
 #include "TestSupport.h"
 #include "app/Unit_Dialogs.h"
+#include "exchange/RplRegistry.h"
+#include "exchange/StrConst.h"
+#include "exchange/Unit_RegistryTables.h"
 #include "data/Unit_DataModule.h"
 #include "ui/Unit_ExplorerEntries.h"
 #include "ui/Unit_RegistryEntries.h"
 #include "ui/form_ExternalSearch.h"
 #include "ui/form_explorer.h"
 #include "ui_form_explorer.h"
+#include <QColor>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QLabel>
@@ -37,12 +41,28 @@ void Registry(TWorkstation& ws)
     WriteArhWork(poly, {});
 }
 
+// Rows the import refuses beside one it takes: no key (_PASPOR empty), no surname. The
+// patients' area and flat are numbers of four digits.
+void RegistryWithRefusedRows(TWorkstation& ws)
+{
+    const QString poly = ws.PolyFolder();
+    WriteTowns(poly, {{"4010100001", U("ГРОДНО"), "1", "1"}});
+    WriteStreets(poly, {{"11", "4010100001", "1", U("УЛ. СОВЕТСКАЯ")}});
+    WriteProfs(poly, {{"1", U("ВРАЧ")}});
+    WritePaspor(poly, {
+        {QVariant(), U("ПЕТРОВ"), U("ОЛЕГ"), QVariant(), QDate(1971, 2, 3), U("м"), QVariant(), "K7", "4010100001", "11", "1", "9", 2.0, 7, "1"},
+        {"2001", U("ПЕТРОВ"), U("ИВАН"), QVariant(), QDate(1960, 1, 1), U("м"), QVariant(), "K8", "4010100001", "11", "1", "3", 1234.0, 1234, "1"},
+        {"2002", QVariant(), U("ОЛЕГ"), QVariant(), QDate(1980, 1, 1), U("м"), QVariant(), "K9", "4010100001", "11", "1", "4", 12.5, 8, "1"},
+    });
+    WriteArhWork(poly, {});
+}
+
 struct TSearchWindow {
     TWorkstation ws;
     std::unique_ptr<TExternalSearchForm> form;
-    explicit TSearchWindow(const QString& surname = QString())
+    explicit TSearchWindow(const QString& surname = QString(), void (*registry)(TWorkstation&) = Registry)
     {
-        Registry(ws);
+        registry(ws);
         form = std::make_unique<TExternalSearchForm>(nullptr, ws.PolyFolder());
         form->Prepare(0, {surname});
         form->show();
@@ -201,6 +221,177 @@ private slots:
         QCOMPARE(TDialogs::Asked().size(), 1);
         QVERIFY2(TDialogs::LastText().contains("PASPOR.DBF"), qPrintable(TDialogs::LastText()));
         QVERIFY(w.form->isVisible());
+    }
+
+    // A row without a key (or without a surname) is shown grey with the reason as its hint,
+    // and F6, OK or Enter on it is refused with that reason; the window stays open.
+    void refusedRowsAreGreyAndCannotBeConfirmed()
+    {
+        TSearchWindow w(U("петров"), RegistryWithRefusedRows);
+        w.Key(Qt::Key_F12);
+        const TExtSearchQuery& q = w.form->sqlExtSearch();
+        QCOMPARE(q.RecordCount(), 2);
+        QVERIFY(q.Value(0, "xpaspor").toString().isEmpty()); // file order among equal surnames
+        QCOMPARE(q.Refusal(0), U(RplText::NoRegistryKey));
+        QCOMPARE(q.Refusal(1), QString());
+        QCOMPARE(q.data(q.index(0, 0), Qt::ForegroundRole).value<QColor>(), QColor(Qt::gray));
+        QCOMPARE(q.data(q.index(0, 0), Qt::ToolTipRole).toString(), U(RplText::NoRegistryKey));
+        QVERIFY(!q.data(q.index(1, 0), Qt::ForegroundRole).isValid());
+        QCOMPARE(w.Focus(), static_cast<QWidget*>(w.Results()));
+        TDialogs::ClearAsked();
+        w.Key(Qt::Key_F6);
+        QCOMPARE(AskedTexts(), QStringList{U(RplText::NoRegistryKey)});
+        QVERIFY(w.form->isVisible());
+        QCOMPARE(w.form->result(), 0);
+        w.Key(Qt::Key_Return);
+        QTest::mouseClick(w.Ok(), Qt::LeftButton);
+        QCOMPARE(TDialogs::Asked().size(), 3);
+        QVERIFY(w.form->isVisible());
+        // The row with a key is taken.
+        w.Results()->setFocus();
+        w.Key(Qt::Key_Down);
+        w.Key(Qt::Key_F6);
+        QCOMPARE(w.form->result(), int(QDialog::Accepted));
+        QCOMPARE(w.form->ChosenPaspor(), QString("2001"));
+    }
+    void rowWithoutSurnameAloneShowsWhy()
+    {
+        TSearchWindow w(QString(), RegistryWithRefusedRows);
+        w.Key(Qt::Key_Return);
+        w.Type(U("олег"));
+        w.Key(Qt::Key_Return);
+        w.Key(Qt::Key_Return);
+        w.Type("01.01.1980");
+        w.Key(Qt::Key_Return);
+        QCOMPARE(w.form->sqlExtSearch().RecordCount(), 1);
+        QVERIFY(w.Comment()->isVisible());
+        QCOMPARE(w.Comment()->text(), U(RplText::NoRegistrySurname));
+        TDialogs::ClearAsked();
+        w.Key(Qt::Key_F6);
+        QCOMPARE(AskedTexts(), QStringList{U(RplText::NoRegistrySurname)});
+        QVERIFY(w.form->isVisible());
+    }
+
+    // ImportOnePatient never takes an empty key for the whole registry, and says no for a
+    // row it refuses: nothing is written, the present patient is not touched.
+    void importOnePatientRefusesWhatItCannotTake()
+    {
+        TWorkstation ws;
+        RegistryWithRefusedRows(ws);
+        SeedCounters(ws.Db());
+        ws.Exec("insert into Hospital(HspGID, MU) values(1, 'П1')");
+        ws.Exec("insert into Person(PrnLID, PrnSurName, paspor, LastUpdate, UserGID) values(50, 'ПЕТРОВ', '2001', '2020-01-01 00:00:00', 1)");
+        ws.Info().HspGID = 1;
+        ws.Info().UserGID = 9;
+        const auto untouched = [&] {
+            QCOMPARE(ws.Scalar("select count(*) from Person").toInt(), 1);
+            QCOMPARE(ws.Scalar("select LastUpdate || '/' || UserGID from Person").toString(), QString("2020-01-01 00:00:00/1"));
+            QCOMPARE(ws.Scalar("select count(*) from Address").toInt(), 0);
+        };
+        TDialogs::ClearAsked();
+        QVERIFY(!ImportOnePatient(QString()));
+        QVERIFY(!ImportOnePatient("  "));
+        QCOMPARE(AskedTexts(), (QStringList{U(RplText::NoRegistryKey), U(RplText::NoRegistryKey)}));
+        untouched();
+        TDialogs::ClearAsked();
+        QVERIFY(!ImportOnePatient("2002"));
+        QCOMPARE(AskedTexts(), QStringList{U(RplText::RegistryRowRefused).arg("2002")});
+        untouched();
+    }
+
+    // Ctrl+F12 with a keyless row: refused in the search, nothing imported, no success said;
+    // an empty key from the search never reaches an import either.
+    void mainWindowNeverTakesAKeylessRow()
+    {
+        TWorkstation ws;
+        RegistryWithRefusedRows(ws);
+        SeedCounters(ws.Db());
+        ws.Exec("insert into Hospital(HspGID, MU) values(1, 'П1')");
+        ws.Exec("insert into Person(PrnLID, PrnSurName, paspor, LastUpdate, UserGID) values(50, 'ПЕТРОВ', '2001', '2020-01-01 00:00:00', 1)");
+        TAppInfo& info = ws.Info();
+        info.LoggedIn = true;
+        info.HspGID = 1;
+        RegisterRegistryEntries();
+        QList<QStringList> imports;
+        ExplorerEntries().RunRegistryImport = [&](const QStringList& p) { imports << p; return true; };
+        auto dm = std::make_unique<TDM>(info);
+        auto form = std::make_unique<TExplorerForm>(*dm, info);
+        form->show();
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        Ui::ExplorerForm* ui = form->Form();
+        ui->edPersonSearch->setFocus();
+        TypeText(ui->edPersonSearch, U("ПЕТРОВ"));
+        WhenModal<TExternalSearchForm>([](TExternalSearchForm* s) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F12);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6); // the keyless row: refused
+            QVERIFY(s->isVisible());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        });
+        TDialogs::ClearAsked();
+        QTest::keyClick(ui->gridPerson, Qt::Key_F12, Qt::ControlModifier);
+        QCOMPARE(AskedTexts(), QStringList{U(RplText::NoRegistryKey)});
+        QVERIFY(imports.isEmpty());
+        QCOMPARE(ws.Scalar("select count(*) from Person").toInt(), 1);
+        QCOMPARE(ws.Scalar("select LastUpdate from Person").toString(), QString("2020-01-01 00:00:00"));
+
+        // Whatever a search hands back, an empty key is refused before any import.
+        TDialogs::ClearAsked();
+        ExplorerEntries().SearchExternalRegistry = [](const QString&, QString& paspor) { paspor.clear(); return true; };
+        bool oneImported = false;
+        ExplorerEntries().ImportOnePatient = [&](const QString&) { return oneImported = true; };
+        QTest::keyClick(ui->gridPerson, Qt::Key_F12, Qt::ControlModifier);
+        QCOMPARE(AskedTexts(), QStringList{U(RplText::NoRegistryKey)});
+        QVERIFY(!oneImported);
+        QVERIFY(imports.isEmpty());
+        form.reset();
+        dm.reset();
+    }
+
+    // Registry numbers of four digits are plain digits in the Russian locale the program runs
+    // in: the area code, the flat and what the search shows.
+    void numbersWithoutGroupSeparators()
+    {
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        QVERIFY(QLocale().toString(1234.0, 'g', 15).contains(QChar(0x00A0))); // the locale would group
+        TWorkstation ws;
+        RegistryWithRefusedRows(ws);
+        SeedCounters(ws.Db());
+        ws.Exec("insert into Hospital(HspGID, MU) values(1, 'П1')");
+        ws.Info().HspGID = 1;
+        TExtSearchQuery q;
+        TExtSearchCriteria c;
+        c.Fam = U("ПЕТРОВ");
+        c.Nam = U("ИВАН");
+        q.Open(ws.PolyFolder(), c);
+        QCOMPARE(q.RecordCount(), 1);
+        QCOMPARE(q.Value(0, "nu").toString(), QString("1234"));
+        QVERIFY(ImportOnePatient("2001"));
+        QCOMPARE(ws.Scalar("select AreaCode from RegistrationArea").toString(), QString("1234"));
+        QCOMPARE(ws.Scalar("select AdrRoomNum from Address").toString(), QString("1234"));
+    }
+
+    void plainNumbers_data()
+    {
+        QTest::addColumn<QByteArray>("field");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("thousands") << QByteArray("  1234") << "1234";
+        QTest::newRow("whole with a point") << QByteArray("1234.0") << "1234";
+        QTest::newRow("fraction") << QByteArray("  12.50") << "12.5";
+        QTest::newRow("leading zeros") << QByteArray("0012") << "12";
+        QTest::newRow("zero") << QByteArray("   0.0") << "0";
+        QTest::newRow("negative") << QByteArray(" -7.25") << "-7.25";
+        QTest::newRow("millions") << QByteArray("12345678901") << "12345678901";
+        QTest::newRow("blank") << QByteArray("      ") << QString();
+        QTest::newRow("overflow marks") << QByteArray("******") << QString();
+        QTest::newRow("exponent") << QByteArray("1.5E+3") << QString();
+    }
+    void plainNumbers()
+    {
+        QFETCH(QByteArray, field);
+        QFETCH(QString, text);
+        QCOMPARE(PlainNumber(field), text);
     }
 
     // Ctrl+F12: a registry patient not yet in the register is imported and becomes the current

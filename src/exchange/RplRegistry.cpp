@@ -1,6 +1,7 @@
 #include "exchange/RplRegistry.h"
 #include "app/Unit_GlobalObjects.h"
 #include "exchange/StrConst.h"
+#include "exchange/Unit_ExchangeErrors.h"
 #include "exchange/WIEDataModule.h"
 
 TImExternalToWorkstation::TImExternalToWorkstation(TAppInfo& info) : TImExternalToWorkstation(info, QStringList()) {}
@@ -27,17 +28,22 @@ void TImExternalToWorkstation::InitWindow()
 
 void TImExternalToWorkstation::Run(bool wholeExecute)
 {
-    TRegistryImport import(DataModule().MainDb(), DataModule().Registry(), TRegistryLogin::Of(Info()), m_host, m_params);
-    try {
-        if (wholeExecute)
-            import.Execute();
-        else
-            import.ImportAll();
-    } catch (...) {
-        m_count = import.Count();
-        throw;
-    }
-    m_count = import.Count();
+    m_count = 0;
+    WithExchangeErrors("Импорт пациентов из базы данных поликлиники прерван",
+                       QString("база данных \"%1\"").arg(Info().MainDatabaseFile()), [&] {
+                           TRegistryImport import(DataModule().MainDb(), DataModule().Registry(), TRegistryLogin::Of(Info()),
+                                                  m_host, m_params);
+                           try {
+                               if (wholeExecute)
+                                   import.Execute();
+                               else
+                                   import.ImportAll();
+                           } catch (...) {
+                               m_count = import.Count();
+                               throw;
+                           }
+                           m_count = import.Count();
+                       });
 }
 
 void TImExternalToWorkstation::Execute()
@@ -60,8 +66,15 @@ void TImExternalToWorkstation::ImportAll()
 bool ImportOnePatient(const QString& paspor)
 {
     try {
+        // An empty key means the whole registry to the operation; here it means a registry row
+        // without a key, which cannot be taken over.
+        if (paspor.trimmed().isEmpty())
+            throw ERplException(QString::fromUtf8(RplText::NoRegistryKey));
         auto op = TRplThread::Create<TImExternalToWorkstation>(true, *AppInfo(), QStringList{paspor, "1"});
         op->ImportAll();
+        // The registry row may be one the import refuses (no surname): then nothing was taken over.
+        if (op->Count() != 1)
+            throw ERplException(QString::fromUtf8(RplText::RegistryRowRefused).arg(paspor));
         return true;
     } catch (const std::exception& e) {
         ShowExceptionMessage(e);

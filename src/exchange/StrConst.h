@@ -16,6 +16,14 @@ inline constexpr const char* ExtractFailed = "Ошибка при извлече
 inline constexpr const char* KeyGenerationFailed = "Ошибка при генерации первичного ключа";
 inline constexpr const char* ListIndexOutOfBounds = "Индекс списка вышел за границы (%1)";
 
+// A registry row that cannot be taken over into the register.
+inline constexpr const char* NoRegistryKey =
+    "У этой записи базы данных поликлиники нет ключа (_PASPOR): такого пациента принять нельзя.";
+inline constexpr const char* NoRegistrySurname =
+    "У этой записи базы данных поликлиники нет фамилии: такого пациента принять нельзя.";
+inline constexpr const char* RegistryRowRefused =
+    "Пациент с ключом %1 не принят: в базе данных поликлиники нет такой записи с фамилией.";
+
 // Titles: the window's and the first log line.
 inline constexpr const char* ExportTitle = "Экспорт анкет и внутренних справочников";
 inline constexpr const char* ServerImportTitle = "Импорт справочников";

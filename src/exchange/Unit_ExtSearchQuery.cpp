@@ -1,6 +1,8 @@
 #include "exchange/Unit_ExtSearchQuery.h"
 #include "exchange/Unit_RegistryTables.h"
 #include "app/Unit_Exceptions.h"
+#include "exchange/StrConst.h"
+#include <QColor>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
@@ -40,12 +42,25 @@ void TExtSearchQuery::Open(const QString& polyFolder, const TExtSearchCriteria& 
         std::vector<QVariant> row;
         for (int c = 0; c < ColumnCount; ++c)
             row.push_back(c == colNu ? QVariant(p.TextOrEmpty(r, fields[c])) : p.ValueOrNull(r, fields[c]));
+        QString refusal;
+        switch (TRegistryTables::CheckPasporRow(p, r, fields[colXPaspor], fields[colFam])) {
+        case TRegistryTables::RowWithoutKey: refusal = QString::fromUtf8(RplText::NoRegistryKey); break;
+        case TRegistryTables::RowWithoutSurname: refusal = QString::fromUtf8(RplText::NoRegistrySurname); break;
+        case TRegistryTables::RowAccepted: break;
+        }
+        row.push_back(refusal);
         rows.push_back(std::move(row));
     }
     std::stable_sort(rows.begin(), rows.end(),
                      [](const auto& a, const auto& b) { return a[colFam].toString().toUpper() < b[colFam].toString().toUpper(); });
+    std::vector<QString> refusals;
+    for (auto& row : rows) {
+        refusals.push_back(row.back().toString());
+        row.pop_back();
+    }
     beginResetModel();
     m_rows = std::move(rows);
+    m_refusals = std::move(refusals);
     m_open = true;
     endResetModel();
 }
@@ -54,6 +69,7 @@ void TExtSearchQuery::Close()
 {
     beginResetModel();
     m_rows.clear();
+    m_refusals.clear();
     m_open = false;
     endResetModel();
 }
@@ -66,6 +82,11 @@ QVariant TExtSearchQuery::Value(int row, const QString& column) const
         if (column.compare(QLatin1String(kColumns[c]), Qt::CaseInsensitive) == 0)
             return m_rows[row][c];
     return QVariant();
+}
+
+QString TExtSearchQuery::Refusal(int row) const
+{
+    return row < 0 || row >= RecordCount() ? QString() : m_refusals[size_t(row)];
 }
 
 int TExtSearchQuery::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : RecordCount(); }
@@ -83,6 +104,12 @@ QVariant TExtSearchQuery::data(const QModelIndex& index, int role) const
     }
     if (role == Qt::TextAlignmentRole && index.column() == colDay)
         return int(Qt::AlignCenter);
+    if (!m_refusals[size_t(index.row())].isEmpty()) {
+        if (role == Qt::ForegroundRole)
+            return QColor(Qt::gray);
+        if (role == Qt::ToolTipRole)
+            return m_refusals[size_t(index.row())];
+    }
     return QVariant();
 }
 

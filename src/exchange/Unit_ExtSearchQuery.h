@@ -35,6 +35,9 @@ public:
     int RecordCount() const { return int(m_rows.size()); }
     // A column of a result row by its name (letter case ignored); null when there is none.
     QVariant Value(int row, const QString& column) const;
+    // Why a found row cannot be taken over into the register (no key, no surname: the import's
+    // filter); empty for a row that can. Such rows are shown grey, with the reason as a hint.
+    QString Refusal(int row) const;
 
     // The titles the result grid shows over the columns (centred); a column's name otherwise.
     void SetTitles(const QStringList& titles) { m_titles = titles; }
@@ -46,6 +49,7 @@ public:
 
 private:
     std::vector<std::vector<QVariant>> m_rows;
+    std::vector<QString> m_refusals; // per row, see Refusal
     bool m_open = false;
     QStringList m_titles;
 };

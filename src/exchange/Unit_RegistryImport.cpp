@@ -149,7 +149,7 @@ void TRegistryImport::ReadExisting()
 {
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
-    TDatabase::Exec(q, "select PrnLID, paspor, AdrLID from Person where paspor is not null order by PrnLID");
+    TDatabase::Exec(q, "select PrnLID, paspor, AdrLID from Person where coalesce(paspor, '') <> '' order by PrnLID");
     while (q.next())
         InsertFirst(m_persons, Fold(q.value(1).toString()), TPersonRef{q.value(0).toInt(), q.value(2)});
     TDatabase::Exec(q, "select CityLID, CityLocCod from City where CityLocCod is not null order by CityLID");

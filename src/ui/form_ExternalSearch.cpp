@@ -74,11 +74,11 @@ TExternalSearchForm::TExternalSearchForm(QWidget* parent, const QString& polyFol
         ui->Grid->setCellWidget(row, 1, edit);
         m_values << edit;
     }
-    connect(ui->btnOk, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui->btnOk, &QPushButton::clicked, this, &TExternalSearchForm::Confirm);
     connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(ui->DBGrid, &QAbstractItemView::doubleClicked, this, [this] {
         if (ui->btnOk->isEnabled())
-            accept();
+            Confirm();
     });
     // The criteria grid as high as its rows; the results take the rest.
     ui->Grid->setMinimumHeight(ui->Grid->horizontalHeader()->sizeHint().height() + kAttributeCount * kRowHeight + 4);
@@ -201,12 +201,27 @@ void TExternalSearchForm::Search()
     ui->DBGrid->horizontalHeader()->setVisible(found > 0);
     if (found > 0)
         ui->DBGrid->setCurrentIndex(m_query.index(0, 0));
-    if (found < 2) {
+    if (found == 1 && !m_query.Refusal(0).isEmpty()) {
+        SetComment(m_query.Refusal(0), "gray");
+    } else if (found < 2) {
         ui->lblComment->hide();
     } else {
         ui->DBGrid->setFocus();
         SetComment(QString::fromUtf8("Необходимо выбрать только одного пациента"), "red");
     }
+}
+
+void TExternalSearchForm::Confirm()
+{
+    // A row without a key would reach the import as "the whole registry"; a row without a
+    // surname is one the import refuses. Neither can be taken over.
+    const QString refusal = m_query.Refusal(CurrentRow());
+    if (CurrentRow() < 0 || !refusal.isEmpty()) {
+        if (!refusal.isEmpty())
+            TDialogs::Error(refusal);
+        return;
+    }
+    accept();
 }
 
 bool TExternalSearchForm::FormKeyDown(QKeyEvent* event)
@@ -221,7 +236,7 @@ bool TExternalSearchForm::FormKeyDown(QKeyEvent* event)
         else if (valueRow >= 0)
             FocusValue(valueRow + 1);
         else if (inResults && m_query.RecordCount() > 0)
-            accept();
+            Confirm();
         return true;
     case Qt::Key_Escape:
         if (inResults) {
@@ -232,7 +247,7 @@ bool TExternalSearchForm::FormKeyDown(QKeyEvent* event)
         return true;
     case Qt::Key_F6:
         if (ui->btnOk->isEnabled())
-            accept();
+            Confirm();
         return true;
     case Qt::Key_F12:
         Search();

@@ -33,6 +33,9 @@ public:
 
     // Search (F12): the hint, the query, the result grid and OK.
     void Search();
+    // F6, OK, Enter or a double click on a found row: closes with OK, unless the row cannot be
+    // taken over (no key, no surname), which is refused with the reason in an error box.
+    void Confirm();
     bool FormKeyDown(QKeyEvent* event) override;
 
 protected:

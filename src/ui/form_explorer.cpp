@@ -6,6 +6,7 @@
 #include "app/Widget_ControlUtils.h"
 #include "data/Unit_DataModule.h"
 #include "data/Unit_Database.h"
+#include "exchange/StrConst.h"
 #include "ui/FormAbout.h"
 #include "ui/Unit_ExplorerEntries.h"
 #include "ui/Widget_DateDelegate.h"
@@ -477,6 +478,11 @@ void TExplorerForm::SearchExternalRegistry()
     QString paspor;
     if (!e.SearchExternalRegistry(ui->edPersonSearch->text(), paspor))
         return;
+    // An empty key stands for the whole registry in the import: never from here.
+    if (paspor.trimmed().isEmpty()) {
+        TDialogs::Error(QString::fromUtf8(RplText::NoRegistryKey));
+        return;
+    }
     const int row = m_dm.LocatePersonByPaspor(paspor);
     if (row >= 0) {
         m_dm.SetPersonRow(row);
