@@ -18,6 +18,10 @@
 #include <QTimer>
 #include <functional>
 #include <zip.h>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 namespace ExchangeTest {
 
@@ -215,6 +219,48 @@ private:
         // A close request while running is refused; after the end the button closes.
         button->click();
     }
+};
+
+// A folder in which no file can be deleted, also for root (tests run as root in CI, where
+// permission bits stop nobody): the immutable attribute (chattr +i) where the file system
+// and the process allow it, otherwise, for an ordinary user, a folder without write
+// permission. Ok() is false when neither works; the attribute is taken back at the end.
+class TUndeletableFolder {
+public:
+    explicit TUndeletableFolder(const QString& path) : m_path(path)
+    {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY);
+        int flags = 0;
+        if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            m_flags = flags;
+            flags |= FS_IMMUTABLE_FL;
+            m_immutable = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        if (fd >= 0)
+            ::close(fd);
+        if (!m_immutable && ::geteuid() != 0)
+            m_readOnly = QFile::setPermissions(path, QFile::ReadOwner | QFile::ExeOwner);
+    }
+    ~TUndeletableFolder()
+    {
+        if (m_immutable) {
+            const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_DIRECTORY);
+            if (fd >= 0) {
+                ::ioctl(fd, FS_IOC_SETFLAGS, &m_flags);
+                ::close(fd);
+            }
+        }
+        if (m_readOnly)
+            QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    TUndeletableFolder(const TUndeletableFolder&) = delete;
+    TUndeletableFolder& operator=(const TUndeletableFolder&) = delete;
+    bool Ok() const { return m_immutable || m_readOnly; }
+
+private:
+    QString m_path;
+    int m_flags = 0;
+    bool m_immutable = false, m_readOnly = false;
 };
 
 } // namespace ExchangeTest

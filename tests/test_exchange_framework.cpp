@@ -6,6 +6,7 @@
 #include "exchange/RplThreads.h"
 #include "exchange/StrConst.h"
 #include "exchange/Unit_Archive.h"
+#include "exchange/Unit_ExchangeErrors.h"
 #include "ui/Replications.h"
 #include <QProgressBar>
 #include <QRandomGenerator>
@@ -98,6 +99,97 @@ private slots:
         QVERIFY(DeleteFiles(dir.filePath("*.s2w")));
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
                  QStringList({".hidden.s2w", "c.sql", "d.s2w"}));
+    }
+
+    void masks_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("mask");
+        QTest::addColumn<bool>("matches");
+        QTest::newRow("star") << "a.s2w" << "*.s2w" << true;
+        QTest::newRow("star, other extension") << "a.sql" << "*.s2w" << false;
+        QTest::newRow("question mark") << "ab.s2w" << "a?.s2w" << true;
+        QTest::newRow("question mark is one character") << "abc.s2w" << "a?.s2w" << false;
+        QTest::newRow("brackets are themselves") << "x_[копия].s2w" << "x_[копия].s2w" << true;
+        QTest::newRow("brackets are no class") << "x_к.s2w" << "x_[копия].s2w" << false;
+        QTest::newRow("brackets inside a mask") << "x_[к].s2w" << "*[к]*" << true;
+        QTest::newRow("star backtracks") << "aXbXc" << "a*b*c" << true;
+        QTest::newRow("empty star") << "ab" << "a*b" << true;
+    }
+    void masks()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, mask);
+        QFETCH(bool, matches);
+        QCOMPARE(MatchesMask(name, mask), matches);
+    }
+
+    // A name without "*" and "?" is that one file, brackets and all; the file its pattern
+    // would have matched as a character class stays.
+    void deleteFilesTakesNamesLiterally()
+    {
+        QTemporaryDir dir;
+        const QString named = Utf8("000001_20261211120000_[копия].s2w");
+        const QString beside = Utf8("000001_20261211120000_к.s2w");
+        WriteBytes(dir.filePath(named), "x");
+        WriteBytes(dir.filePath(beside), "y");
+        QVERIFY(DeleteFiles(dir.filePath(named)));
+        QVERIFY(!QFileInfo::exists(dir.filePath(named)));
+        QVERIFY(QFileInfo::exists(dir.filePath(beside)));
+        // A name that is not there deletes nothing and is no failure.
+        QVERIFY(DeleteFiles(dir.filePath(named)));
+        QVERIFY(QFileInfo::exists(dir.filePath(beside)));
+    }
+
+    // A file that cannot be deleted is a failure that names it.
+    void deleteFilesReportsWhatStays()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("import");
+        QDir().mkpath(folder);
+        WriteBytes(folder + "/a.s2w", "x");
+        TUndeletableFolder locked(folder);
+        if (!locked.Ok())
+            QSKIP("neither the immutable attribute nor permissions can protect a folder here");
+        QStringList notDeleted;
+        QVERIFY(!DeleteFiles(folder + "/a.s2w", &notDeleted));
+        QCOMPARE(notDeleted, QStringList{folder + "/a.s2w"});
+        notDeleted.clear();
+        QVERIFY(!DeleteFiles(folder + "/*.s2w", &notDeleted));
+        QCOMPARE(notDeleted, QStringList{folder + "/a.s2w"});
+        QVERIFY(QFileInfo::exists(folder + "/a.s2w"));
+    }
+
+    // The engine's English reaches the log after a Russian sentence with what and where.
+    void engineErrorsInRussian_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("expected");
+        const QString head = Utf8("Изменения не записаны (база данных \"/x/velta.db\"): ");
+        QTest::newRow("locked") << "database is locked"
+                                << head + Utf8("база данных занята другой программой (другим обменом, velta-admin или "
+                                               "копированием); повторите, когда она закончит работу. Сообщение ядра "
+                                               "базы данных: database is locked");
+        QTest::newRow("disk") << "disk I/O error Unable to commit transaction"
+                              << head + Utf8("ошибка чтения или записи на диске: диск недоступен, повреждён или файл "
+                                             "занят. Сообщение ядра базы данных: disk I/O error Unable to commit transaction");
+        QTest::newRow("a statement's Russian words after the engine's") << Utf8("near \"ФАМ\": syntax error")
+            << head + Utf8("синтаксическая ошибка в операторе SQL. Сообщение ядра базы данных: near \"ФАМ\": syntax error");
+        QTest::newRow("unknown") << "something odd"
+                                 << head + Utf8("ядро базы данных сообщило об ошибке. Сообщение ядра базы данных: something odd");
+        QTest::newRow("the program's own message") << Utf8("Файл базы данных не найден")
+                                                   << head + Utf8("Файл базы данных не найден");
+    }
+    void engineErrorsInRussian()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, expected);
+        QCOMPARE(EngineErrorMessage(Utf8("Изменения не записаны"), Utf8("база данных \"/x/velta.db\""), engine), expected);
+        // Through an operation's error: the log's "ОШИБКА!!! " line.
+        QCOMPARE(ExchangeError(Utf8("Изменения не записаны"), Utf8("база данных \"/x/velta.db\""), EDatabaseError(engine)).Message(),
+                 expected);
+        const ERplException own(Utf8("Прервано пользователем"));
+        QCOMPARE(ExchangeError("x", "y", own).Message(), own.Message());
     }
 
     void archiveInVolumesReadBackWithLibzip()

@@ -2,6 +2,7 @@
 // archive code plays no part in making them), SQL scripts, the first-run imports of the
 // start-up and the command line.
 #include "ExchangeTestSupport.h"
+#include "app/Unit_Clock.h"
 #include "app/Unit_Dialogs.h"
 #include "app/Unit_Startup.h"
 #include "data/Unit_DataModule.h"
@@ -84,7 +85,8 @@ private slots:
         QTest::newRow("unknown table")
             << "unknown" << 42 << err + Utf8("Таблица Nowhere из архива отсутствует в базе данных рабочей станции");
         QTest::newRow("row refused midway")
-            << "duplicate" << 42 << err + Utf8("Таблица Hospital: UNIQUE constraint failed: Hospital.HspGID");
+            << "duplicate" << 42
+            << Utf8("запись с таким ключом уже есть. Сообщение ядра базы данных: UNIQUE constraint failed: Hospital.HspGID");
     }
     void serverArchive()
     {
@@ -146,6 +148,9 @@ private slots:
         const bool ok = op.Run(RunServerImport);
         QVERIFY2(op.log.endsWith(logEnd), qPrintable(op.log));
         QCOMPARE(ok, logEnd.endsWith(Utf8(RplText::ImportDone)));
+        if (kind == "duplicate")
+            QVERIFY(op.log.contains(Utf8(RplText::ErrorPrefix) + Utf8("Таблица Hospital из архива не записана (база данных \"") +
+                                    ws.Info().MainDatabaseFile() + "\"): "));
         QCOMPARE(op.title, Utf8(RplText::ServerImportTitle));
         QCOMPARE(TDialogs::Asked().first().filter, Utf8("Копия внешних справочников (*.s2w)"));
         QCOMPARE(TDialogs::Asked().first().start, ws.ImportFolder());
@@ -226,7 +231,7 @@ private slots:
             << "s.sql"
             << head + "insert into Operator(UserGID, UserName) values(1, 'ПЕРВЫЙ');\n"
                       "insert into Operator(UserGID, UserName) values(2, 'ВТОРОЙ');\ninsert into Nowhere values(3);\n"
-            << err + "no such table: Nowhere" << QStringList{};
+            << Utf8("Сообщение ядра базы данных: no such table: Nowhere") << QStringList{};
         QTest::newRow("service information in the name")
             << "000042_20050221143000.sql" << QByteArray("insert into Operator(UserGID, UserName) values(1, 'А');\nselect 1;")
             << done << QStringList{Utf8("А")};
@@ -236,6 +241,13 @@ private slots:
                                        << err + Utf8("Индекс списка вышел за границы (1)") << QStringList{};
         QTest::newRow("no statement") << "000042_20050221143000.sql" << QByteArray("/\n\n/\n")
                                       << err + Utf8("Индекс списка вышел за границы (-1)") << QStringList{};
+        QTest::newRow("COMMIT refused before anything runs")
+            << "s.sql"
+            << head + "insert into Operator(UserGID, UserName) values(1, 'ПЕРВЫЙ');\nCOMMIT;\ninsert into Nowhere values(3);\n"
+            << err + Utf8("Скрипт не выполнен, база данных не изменена: оператор 2 скрипта (COMMIT) управляет транзакцией, "
+                          "а скрипт выполняется целиком в одной транзакции. Уберите из скрипта операторы COMMIT, BEGIN, "
+                          "ROLLBACK, SAVEPOINT, RELEASE и END.")
+            << QStringList{};
         QStringEncoder cp1251("windows-1251");
         QTest::newRow("older script in Windows-1251")
             << "s.sql"
@@ -261,11 +273,95 @@ private slots:
         QCOMPARE(TDialogs::Asked().first().filter, Utf8("SQL-скрипт (*.sql)"));
         QCOMPARE(Names(ws, "select UserName from Operator order by UserGID"), operators);
         QCOMPARE(QFileInfo::exists(file), !ok);
-        if (QTest::currentDataTag() == QByteArray("third statement fails: nothing stays"))
+        if (QTest::currentDataTag() == QByteArray("third statement fails: nothing stays")) {
             QVERIFY(op.log.contains(Utf8("Ошибка в операторе 3 скрипта (изменения скрипта отменены):\ninsert into Nowhere values(3)\n")));
+            QVERIFY2(op.log.contains(Utf8(RplText::ErrorPrefix) + Utf8("Оператор 3 скрипта не выполнен (база данных \"") +
+                                     ws.Info().MainDatabaseFile() +
+                                     Utf8("\"): в базе данных нет такой таблицы. Сообщение ядра базы данных: no such table: Nowhere")),
+                     qPrintable(op.log));
+        }
         if (ok)
             QVERIFY(op.log.startsWith(Utf8("Импорт анкет и внутренних справочников\n") + RplText::Separator + "\n" +
                                       RplText::RunningScript + "\n"));
+    }
+
+    void transactionStatements_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("word");
+        QTest::newRow("commit") << "commit" << "COMMIT";
+        QTest::newRow("begin transaction") << "Begin Transaction" << "BEGIN";
+        QTest::newRow("end after a comment") << "-- 000042_20050221143000\nEND" << "END";
+        QTest::newRow("rollback after a block comment") << "/* служебная\nстрока */ rollback to a" << "ROLLBACK";
+        QTest::newRow("savepoint") << "SAVEPOINT a" << "SAVEPOINT";
+        QTest::newRow("release") << "release savepoint a" << "RELEASE";
+        QTest::newRow("insert") << "insert into Operator(UserGID) values(1)" << "";
+        QTest::newRow("a word that only begins alike") << "committee" << "";
+        QTest::newRow("a column named end") << "update Operator set UserName = 'END'" << "";
+    }
+    void transactionStatements()
+    {
+        QFETCH(QString, statement);
+        QFETCH(QString, word);
+        QCOMPARE(TransactionStatement(statement), word);
+    }
+
+    // The imported file is deleted by its exact name: brackets are no pattern, and the file
+    // its pattern would have matched stays.
+    void importedFileDeletedByItsExactName()
+    {
+        TWorkstation ws;
+        Prepare(ws, 42);
+        const QString file = ws.ImportFolder() + Utf8("000042_20050221143000_[копия].sql");
+        const QString beside = ws.ImportFolder() + Utf8("000042_20050221143000_к.sql");
+        WriteBytes(file, "insert into Operator(UserGID, UserName) values(1, 'А');\nselect 1;\n");
+        WriteBytes(beside, "select 1;\nselect 2;\n");
+        TDialogs::SetNextPath(file);
+        TOperator op;
+        QVERIFY2(op.Run(RunScriptImport), qPrintable(op.log));
+        QVERIFY(!QFileInfo::exists(file));
+        QVERIFY(QFileInfo::exists(beside));
+    }
+
+    // A file that cannot be deleted is said to stay, and the run (its data is in) ends OK.
+    void importedFileThatCannotBeDeletedIsReported()
+    {
+        TWorkstation ws;
+        Prepare(ws, 42);
+        const QString file = ws.ImportFolder() + "000042_20050221143000.sql";
+        WriteBytes(file, "insert into Operator(UserGID, UserName) values(1, 'А');\nselect 1;\n");
+        TUndeletableFolder locked(ws.ImportFolder());
+        if (!locked.Ok())
+            QSKIP("neither the immutable attribute nor permissions can protect a folder here");
+        TDialogs::SetNextPath(file);
+        TOperator op;
+        QVERIFY2(op.Run(RunScriptImport), qPrintable(op.log));
+        QCOMPARE(ws.Scalar("select count(*) from Operator").toInt(), 1);
+        QVERIFY(QFileInfo::exists(file));
+        QVERIFY2(op.log.contains(Utf8(RplText::DeletingReplication) + file + "\n" + Utf8("ВНИМАНИЕ! Файл репликации не удалён")),
+                 qPrintable(op.log));
+        QVERIFY(op.log.contains(Utf8("Удалите его вручную")));
+    }
+
+    // The copy made before the replacement cannot be written: the log says what and where.
+    void serverImportBackupFailureSaysWhere()
+    {
+        TWorkstation ws;
+        Prepare(ws, 42);
+        MakeServerArchive(ws.ImportFolder() + "ref.s2w", kInfo, {{"MedPreparat.db", Medicines(3)}});
+        // The dated copy's name is taken by a folder (the clock is fixed in tests).
+        const QString copy = ws.MainFolder() + "velta_" + TClock::Now().toString("yyyyMMdd_hhmmss") + ".db";
+        QVERIFY(QDir().mkpath(copy + "/inside"));
+        TDialogs::SetNextPath(ws.ImportFolder() + "ref.s2w");
+        TOperator op;
+        QVERIFY(!op.Run(RunServerImport));
+        QVERIFY2(op.log.contains(Utf8(RplText::ErrorPrefix) +
+                                 Utf8("Не удалось сделать копию базы данных перед заменой справочников (файл \"") + copy +
+                                 "\"): "),
+                 qPrintable(op.log));
+        QVERIFY(op.log.contains(Utf8("Сообщение ядра базы данных: ")));
+        QCOMPARE(ws.Scalar("select count(*) from MedPreparat").toInt(), 1); // the old book stays
+        QVERIFY(QFileInfo::exists(ws.ImportFolder() + "ref.s2w"));
     }
 
     void firstRunImportsOperatorsThenReferenceBooks()

@@ -3,6 +3,7 @@
 #include "app/Unit_GlobalObjects.h"
 #include "data/Unit_Database.h"
 #include "exchange/StrConst.h"
+#include "exchange/Unit_ExchangeErrors.h"
 #include "exchange/Unit_Archive.h"
 #include "exchange/WIEDataModule.h"
 #include <QDir>
@@ -136,6 +137,11 @@ int TExWorkstationToServer::CopyTable(QSqlDatabase& db, const QString& table, co
             CheckTerminated();
         }
         TDatabase::Commit(tdb);
+    } catch (const std::exception& e) {
+        RemoveDatabaseFile(targetFile);
+        if (dynamic_cast<const ERplException*>(&e))
+            throw;
+        throw ExchangeError(QString("Таблица %1 не выгружена в файл обмена").arg(name), QString("файл \"%1\"").arg(targetFile), e);
     } catch (...) {
         RemoveDatabaseFile(targetFile);
         throw;

@@ -5,6 +5,7 @@
 #include "data/Unit_Database.h"
 #include "exchange/StrConst.h"
 #include "exchange/Unit_Archive.h"
+#include "exchange/Unit_ExchangeErrors.h"
 #include "exchange/WIEDataModule.h"
 #include <QDir>
 #include <QDirIterator>
@@ -104,6 +105,31 @@ QStringList SplitScript(const QStringList& lines)
     return statements;
 }
 
+QString TransactionStatement(const QString& statement)
+{
+    qsizetype i = 0;
+    const qsizetype n = statement.size();
+    for (;;) {
+        while (i < n && (statement[i].isSpace() || statement[i].category() == QChar::Other_Control))
+            ++i;
+        if (statement.mid(i, 2) == "--") {
+            while (i < n && statement[i] != '\n')
+                ++i;
+        } else if (statement.mid(i, 2) == "/*") {
+            const qsizetype end = statement.indexOf("*/", i + 2);
+            i = end < 0 ? n : end + 2;
+        } else {
+            break;
+        }
+    }
+    qsizetype e = i;
+    while (e < n && (statement[e].isLetter() || statement[e] == '_'))
+        ++e;
+    const QString word = statement.mid(i, e - i).toUpper();
+    static const QStringList kWords{"COMMIT", "BEGIN", "ROLLBACK", "SAVEPOINT", "RELEASE", "END"};
+    return kWords.contains(word) ? word : QString();
+}
+
 QString ReadScriptText(const QByteArray& bytes)
 {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -146,7 +172,14 @@ void TImportOperation::DeleteImportedFile()
     m_maximum = 100;
     UpdateProgress();
     Log(Text(RplText::DeletingReplication) + m_filePath);
-    DeleteFiles(m_filePath);
+    // Exactly the imported file: its name is never a mask, whatever characters it holds. The
+    // data is in the database already, so a file that stays is a warning, not a failure; but
+    // the operator must know, or the next import applies the same file again.
+    QFile file(m_filePath);
+    if (!file.remove() || QFileInfo::exists(m_filePath))
+        Log(QString("ВНИМАНИЕ! Файл репликации не удалён (нет права изменять папку \"%1\" или файл защищён от "
+                    "удаления; %2). Удалите его вручную: импортированный ещё раз, он будет применён повторно.")
+                .arg(QFileInfo(m_filePath).absolutePath(), file.errorString()));
 }
 
 // ---- server archive ---------------------------------------------------------------------------
@@ -234,17 +267,19 @@ void TImServerToWorkstation::ReplaceTables(const QString& folder)
 
     m_backup = Info().MainDBPath() + "velta_" + TClock::Now().toString("yyyyMMdd_hhmmss") + ".db";
     QFile::remove(m_backup);
-    {
-        QSqlQuery q(db);
-        TDatabase::Prepare(q, "vacuum into :file");
-        q.bindValue(":file", m_backup);
-        TDatabase::Exec(q);
-    }
+    WithExchangeErrors("Не удалось сделать копию базы данных перед заменой справочников",
+                       QString("файл \"%1\"").arg(m_backup), [&] {
+                           QSqlQuery q(db);
+                           TDatabase::Prepare(q, "vacuum into :file");
+                           q.bindValue(":file", m_backup);
+                           TDatabase::Exec(q);
+                       });
     Log("Копия базы данных до замены справочников: " + m_backup);
 
     m_maximum = int(tables.size());
     m_position = 0;
-    TDatabase::Transaction(db);
+    const QString dbFile = QString("база данных \"%1\"").arg(Info().MainDatabaseFile());
+    WithExchangeErrors("Не удалось начать замену справочников", dbFile, [&] { TDatabase::Transaction(db); });
     try {
         for (const TTableFile& t : tables) {
             TScopedConnection c("velta_import_source", t.file, TDatabase::ReadOnly);
@@ -266,14 +301,14 @@ void TImServerToWorkstation::ReplaceTables(const QString& folder)
                 try {
                     TDatabase::Exec(ins);
                 } catch (const std::exception& e) {
-                    throw ERplException(QString("Таблица %1: %2").arg(t.table, ExceptionText(e)));
+                    throw ExchangeError(QString("Таблица %1 из архива не записана").arg(t.table), dbFile, e);
                 }
             }
             ++m_position;
             UpdateProgress();
         }
         CheckTerminated();
-        TDatabase::Commit(db);
+        WithExchangeErrors("Справочники не записаны в базу данных", dbFile, [&] { TDatabase::Commit(db); });
     } catch (...) {
         TDatabase::Rollback(db);
         throw;
@@ -310,9 +345,22 @@ void TImScriptToWorkstation::Execute()
     if (statements.isEmpty())
         throw ERplException(Text(RplText::ListIndexOutOfBounds).arg(-1));
 
-    // The whole script or nothing of it: a script run again after a failure starts afresh.
-    QSqlDatabase& db = DataModule().MainDb();
-    TDatabase::Transaction(db);
+    // The whole script or nothing of it: a script run again after a failure starts afresh. A
+    // statement of its own transaction control would break that promise, so such a script is
+    // refused before anything runs.
+    for (int i = 0; i < statements.size(); ++i) {
+        const QString word = TransactionStatement(statements[i]);
+        if (!word.isEmpty())
+            throw ERplException(QString("Скрипт не выполнен, база данных не изменена: оператор %1 скрипта (%2) управляет "
+                                        "транзакцией, а скрипт выполняется целиком в одной транзакции. Уберите из "
+                                        "скрипта операторы COMMIT, BEGIN, ROLLBACK, SAVEPOINT, RELEASE и END.")
+                                    .arg(i + 1)
+                                    .arg(word));
+    }
+    const QString dbFile = QString("база данных \"%1\"").arg(Info().MainDatabaseFile());
+    QSqlDatabase& db = WithExchangeErrors("Не удалось открыть базу данных для исполнения скрипта", dbFile,
+                                          [&]() -> QSqlDatabase& { return DataModule().MainDb(); });
+    WithExchangeErrors("Не удалось начать исполнение скрипта", dbFile, [&] { TDatabase::Transaction(db); });
     try {
         m_maximum = int(statements.size());
         for (int i = 0; i < statements.size(); ++i) {
@@ -321,13 +369,13 @@ void TImScriptToWorkstation::Execute()
                 const QString error = TDatabase::EngineText(q);
                 Log(QString("Ошибка в операторе %1 скрипта (изменения скрипта отменены):").arg(i + 1));
                 Log(statements[i]);
-                throw EDatabaseError(error);
+                throw ERplException(EngineErrorMessage(QString("Оператор %1 скрипта не выполнен").arg(i + 1), dbFile, error));
             }
             m_position = i + 1;
             UpdateProgress();
             CheckTerminated();
         }
-        TDatabase::Commit(db);
+        WithExchangeErrors("Изменения скрипта не записаны в базу данных", dbFile, [&] { TDatabase::Commit(db); });
     } catch (...) {
         TDatabase::Rollback(db);
         throw;

@@ -10,6 +10,11 @@
 // ";" of a line ends the statement, and what follows it starts the next one as it stands; a
 // line "/" alone ends the statement. Statements without lines are dropped.
 QStringList SplitScript(const QStringList& lines);
+// The first word of a statement (comments and blanks before it skipped) when the statement
+// controls the transaction (COMMIT, BEGIN, ROLLBACK, SAVEPOINT, RELEASE, END), upper-cased;
+// empty for any other statement. A script runs whole in one transaction, so such a statement
+// would leave part of it applied after a later failure.
+QString TransactionStatement(const QString& statement);
 // A script file's text: UTF-8, or Windows-1251 when it is not valid UTF-8.
 QString ReadScriptText(const QByteArray& bytes);
 

@@ -2,6 +2,7 @@
 #include "app/Unit_Clock.h"
 #include "app/Unit_GlobalObjects.h"
 #include "exchange/StrConst.h"
+#include "exchange/Unit_ExchangeErrors.h"
 #include "exchange/WIEDataModule.h"
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -91,16 +92,52 @@ QString SafeFileName(const QString& text)
     return s;
 }
 
-bool DeleteFiles(const QString& pathWithMask)
+bool MatchesMask(const QString& name, const QString& mask)
+{
+    // Iterative matching with one step back for the last "*": linear enough for file names.
+    qsizetype n = 0, m = 0, starMask = -1, starName = 0;
+    while (n < name.size()) {
+        if (m < mask.size() && (mask[m] == '?' || mask[m] == name[n])) {
+            ++n;
+            ++m;
+        } else if (m < mask.size() && mask[m] == '*') {
+            starMask = m++;
+            starName = n;
+        } else if (starMask >= 0) {
+            m = starMask + 1;
+            n = ++starName;
+        } else {
+            return false;
+        }
+    }
+    while (m < mask.size() && mask[m] == '*')
+        ++m;
+    return m == mask.size();
+}
+
+bool DeleteFiles(const QString& pathWithMask, QStringList* notDeleted)
 {
     const QFileInfo fi(pathWithMask);
-    QDir dir = fi.dir();
-    const QFileInfoList files = dir.entryInfoList({fi.fileName()}, QDir::Files | QDir::NoDotAndDotDot);
-    for (const QFileInfo& f : files) {
-        if (f.fileName().startsWith('.'))
+    const QString mask = fi.fileName();
+    // No mask character: exactly that file, whatever other characters its name holds.
+    const bool isMask = mask.contains('*') || mask.contains('?');
+    QStringList names;
+    if (isMask) {
+        for (const QString& name : fi.dir().entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+            if (MatchesMask(name, mask))
+                names << name;
+    } else if (fi.exists() || fi.isSymLink()) {
+        names << mask;
+    }
+    for (const QString& name : std::as_const(names)) {
+        const QFileInfo f(fi.dir().filePath(name));
+        if (name.startsWith('.') || (f.isDir() && !f.isSymLink()))
             continue;
-        if (!QFile::remove(f.absoluteFilePath()))
+        if (!QFile::remove(f.filePath()) || QFileInfo::exists(f.filePath())) {
+            if (notDeleted)
+                *notDeleted << f.filePath();
             return false;
+        }
     }
     return true;
 }
@@ -195,7 +232,12 @@ void TRplThread::Body()
 
 void TRplThread::LogError(const std::exception& e)
 {
+    // An engine error that no step of the operation has explained yet: it came from the
+    // exchange's connection to the workstation database.
     m_lastError = ExceptionText(e);
+    if (IsEngineText(m_lastError))
+        m_lastError = EngineErrorMessage(Text("Обмен данными прерван ошибкой базы данных"),
+                                         QString("база данных \"%1\"").arg(m_info.MainDatabaseFile()), m_lastError);
     try {
         Log(Text(RplText::Separator));
         Log(Text(RplText::ErrorPrefix) + m_lastError);

@@ -48,9 +48,13 @@ struct TServiceInfo {
 bool ParseServiceInfo(const QString& text, TServiceInfo& info);
 // Each "/", ":" and "\" becomes "_"; double quotes are dropped.
 QString SafeFileName(const QString& text);
-// Deletes every plain file matching the mask (the file part may hold * and ?), skipping
-// names that start with "."; false at the first file that cannot be deleted.
-bool DeleteFiles(const QString& pathWithMask);
+// Whether a file name matches a mask in which "*" stands for any run of characters and "?"
+// for one character; every other character, "[" and "]" too, stands for itself.
+bool MatchesMask(const QString& name, const QString& mask);
+// Deletes every plain file matching the mask of the path's file part (see MatchesMask; a
+// part without "*" and "?" names exactly one file), skipping names that start with "." and
+// folders; false at the first file that cannot be deleted, whose path then goes to notDeleted.
+bool DeleteFiles(const QString& pathWithMask, QStringList* notDeleted = nullptr);
 // A moment as the exchange logs write it: the short date and hh:mm:ss, a moment at exactly
 // midnight as the date alone.
 QString DateTimeToStr(const QDateTime& moment);
