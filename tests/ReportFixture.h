@@ -19,7 +19,7 @@ struct TReportFixture {
         ws.Exec("insert into City(CityLID, CityName) values (1, 'ГОРОДСК'), (2, 'ЗАРЕЧЬЕ')");
         ws.Exec("insert into Street(StrLID, StrName, CityLID) values (1, 'УЛ. ЛЕСНАЯ', 1), (2, 'УЛ. МИРА', 2)");
         ws.Exec("insert into RegistrationArea(AreaLID, AreaCode, HspGID) values "
-                "(1, '1', 1), (2, '2', 1), (3, '05', 1), (4, '5', 1), (5, '07', 1), (6, null, 1), (7, 'x''y', 1)");
+                "(1, '1', 1), (2, '2', 1), (3, '05', 1), (4, '5', 1), (5, '07', 1), (6, null, 1), (7, 'x''y', 1), (8, '', 1)");
     }
     QSqlDatabase Db() { return ws.Db(); }
 

@@ -370,6 +370,34 @@ private slots:
         QCOMPARE(values, QStringList({"1|100", "0|0", "0|0", "0|0", "0|0", "", "0|0|0", "0|0|0", "0|0|0"}));
     }
 
+    // Reports 3 and 4 count a patient whose area has no code: a code stored as '' is as empty
+    // as one stored as null.
+    void emptyAreaCodeCountsLikeNull_data()
+    {
+        QTest::addColumn<int>("report");
+        QTest::addColumn<QString>("totalRow");
+        QTest::newRow("report 3") << 3 << "1.1|Общее количество осмотренных|3|100";
+        QTest::newRow("report 4") << 4 << "1.|Общее количество осмотренных|3|100";
+    }
+    void emptyAreaCodeCountsLikeNull()
+    {
+        QFETCH(int, report);
+        QFETCH(QString, totalRow);
+        TReportFixture f;
+        f.Person(1, "N", 1, "1970-01-01", 6); // AreaCode null
+        f.Sheet(1, "2026-03-01", {{"ObjCAD", 150}, {"ObjDAD", 95}, {"PinPrepAD", 0}});
+        f.Person(2, "E", 1, "1970-01-01", 8); // AreaCode ''
+        f.Sheet(2, "2026-03-01", {{"ObjCAD", 150}, {"ObjDAD", 95}, {"PinPrepAD", 0}});
+        f.Person(3, "L", 1, "1970-01-01", 1); // a listed code
+        f.Card(3, "2026-03-01", {{"ADSredHi", 120}, {"ADSredLow", 70}, {"Preparat", 0}});
+        f.Person(4, "O", 1, "1970-01-01", 2); // a code not in the list
+        f.Sheet(4, "2026-03-01", {{"ObjCAD", 150}, {"ObjDAD", 95}, {"PinPrepAD", 0}});
+        TListParams p;
+        p.areas = "1";
+        auto r = Built(f, report, p);
+        QVERIFY2(Printed(*r).contains(totalRow), qPrintable(Printed(*r).join('\n')));
+    }
+
     // The set-based counting gives what the plain walk gives, on a register with every
     // trap, for every summary report and several parameter sets.
     void setBasedEqualsWalk_data()

@@ -33,8 +33,10 @@ std::vector<int> TSummaryReport::CountFirstDocuments(const std::vector<TCounterC
         sums << QString("coalesce(sum(case when (f.DtpGID = 1 and (%1)) or (f.DtpGID = 2 and (%2)) then 1 else 0 end), 0)")
                     .arg(c.sheet, c.card);
     QString area = Areas().Condition("RA.AreaCode");
+    // An empty code is empty whether it is stored as null or as '' (a server's book may carry
+    // either; the table engine the register came from did not tell them apart).
     if (AreaNullCounts())
-        area = "(" + area + " or RA.AreaCode is null)";
+        area = "(" + area + " or coalesce(RA.AreaCode, '') = '')";
     // The earliest document of the period per patient, ties broken by the smaller identifier.
     // The period holds a large share of all documents: one scan of the table and a sort
     // beat visiting every row through the patient index.
