@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# The keyboard comes back: after a document window is closed with Esc and «Да», after the
+# delete question, the password change and the report wizard, the main window is active
+# without a click, and its focused control takes the next key at once.
+source "$(dirname "$0")/lib.sh"
+desk_start "$@"
+desk_login
+
+SHEET="^Лист первичного обследования"
+CARD="^Карта скрининга"
+
+# The sheets list of the first patient, focused, with at least one sheet in it.
+key F2
+sleep 0.5
+if active_title | grep -Eq -- "$SHEET"; then
+  sheet="$(active_window)"
+  key ctrl+F6
+  answer_box "$sheet" Return
+  main_active
+fi
+
+for i in 1 2 3 4 5; do
+  key F2                                   # the list has the focus: opens the current sheet
+  sheet="$(wait_active_title "$SHEET")"
+  key Escape
+  answer_box "$sheet" Return               # «Закрыть ЛИСТ ОБСЛЕДОВАНИЯ?» - «Да»
+  wait_gone "$SHEET"
+  main_active
+done
+shot "01-main-after-sheet-closes"
+
+# Del in the list asks; Esc answers «Нет»; the list keeps the focus: F2 opens the sheet.
+key Delete
+answer_box "$MAIN_WIN" Escape
+main_active
+key F2
+sheet="$(wait_active_title "$SHEET")"
+key Escape
+answer_box "$sheet" Return
+main_active
+
+# The card: a new one from the cards list (or at once on an empty list), closed unsaved.
+for i in 1 2 3; do
+  key F3
+  sleep 0.5
+  active_title | grep -Eq -- "$CARD" || key Insert
+  card="$(wait_active_title "$CARD")"
+  key Escape
+  answer_box "$card" Return                # «Закрыть КАРТУ СКРИНИНГА?» - «Да»
+  wait_gone "$CARD"
+  main_active
+done
+
+# The password change and the report wizard, closed with Esc.
+key F5
+wait_active_title "^Смена пароля" >/dev/null
+shot "02-password-change"
+key Escape
+main_active
+key F4
+wait_active_title "^Мастер формирования отчётов" >/dev/null
+shot "03-report-wizard"
+key Escape
+main_active
+
+# The focused list takes the keys: F2 from the sheets list opens a sheet straight away.
+key F2
+sheet="$(wait_active_title "$SHEET")"
+key Escape
+answer_box "$sheet" Return
+main_active
+shot "04-main-at-the-end"
+desk_pass
