@@ -328,9 +328,9 @@ private slots:
         info.WriteInteger(section, "NavigationForm_top", 44);
         f.form.show();
         QCOMPARE(f.form.width(), 333);
-        QCOMPARE(f.form.y(), 44);
+        QCOMPARE(f.form.geometry().y(), 44); // the client area, without the frame
         const int height = f.form.height();
-        const int left = f.form.x();
+        const int left = f.form.geometry().x();
         f.form.resize(350, height);
         f.form.hide();
 
@@ -338,6 +338,33 @@ private slots:
         QCOMPARE(info.ReadInteger(section, "NavigationForm_height", 0), height);
         QCOMPARE(info.ReadInteger(section, "NavigationForm_left", -1), left);
         QCOMPARE(info.ReadInteger("1x1", "NavigationForm_width", 0), 999);
+    }
+
+    // Opened and closed again and again, a window stays where it was left.
+    void geometryStaysOverReopening()
+    {
+        TWorkstation ws;
+        TAppInfo& info = ws.Info();
+        const QString keys[] = {"NavigationForm_width", "NavigationForm_height", "NavigationForm_left",
+                                "NavigationForm_top"};
+        QString section;
+        QList<int> first;
+        for (int i = 0; i < 10; ++i) {
+            TNavigationForm f;
+            section = f.form.GeometrySection();
+            f.form.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&f.form));
+            if (i == 0)
+                f.form.setGeometry(120, 140, 300, 200);
+            f.form.hide();
+            QList<int> saved;
+            for (const QString& k : keys)
+                saved << info.ReadInteger(section, k, -1);
+            if (i == 0)
+                first = saved;
+            QCOMPARE(saved, first);
+        }
+        QCOMPARE(first, QList<int>({300, 200, 120, 140}));
     }
 
     void geometryKeysWrittenInOrder()
@@ -395,7 +422,11 @@ private slots:
     void commitEditingCompletesATypedDate()
     {
         TCommonForm form;
-        auto date = new QDateEdit(QDate(2026, 12, 11), &form);
+        struct TDateEdit : QDateEdit {
+            using QDateEdit::QDateEdit;
+            using QDateEdit::lineEdit;
+        };
+        auto date = new TDateEdit(QDate(2026, 12, 11), &form);
         date->setDisplayFormat("dd.MM.yyyy");
         QVERIFY(Activate(&form));
         date->setFocus();
