@@ -15,9 +15,11 @@ TFocusReturn::TFocusReturn(QObject* parent) : QObject(parent) {}
 
 QWidget* TFocusReturn::WorkingWindow()
 {
-    if (QWidget* w = QApplication::activeModalWidget())
+    // The toolkit may still name a window that has just been hidden as the active one, until
+    // the window manager has moved the activation on.
+    if (QWidget* w = QApplication::activeModalWidget(); w && w->isVisible())
         return w;
-    if (QWidget* w = QApplication::activeWindow())
+    if (QWidget* w = QApplication::activeWindow(); w && w->isVisible())
         return w;
     if (g_lastHandedBack && g_lastHandedBack->isVisible())
         return g_lastHandedBack;
@@ -48,7 +50,7 @@ void TFocusReturn::Opened(QWidget* modal)
     // yet activated it (a box right after another), the last modal window still open, or
     // the window the modal one belongs to.
     QWidget* beneath = QApplication::activeWindow();
-    if (beneath == modal || !beneath) {
+    if (beneath == modal || !beneath || !beneath->isVisible()) {
         beneath = nullptr;
         for (qsizetype i = m_open.size() - 1; i >= 0 && !beneath; --i)
             if (m_open[i].Modal && m_open[i].Modal->isVisible())

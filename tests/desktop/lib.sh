@@ -83,28 +83,35 @@ desk_start() {
   INI="$WORK/bin/velta.ini"
   [ -f "$DB" ] || desk_fail "no demo database"
 
-  # A free display: Xvfb refuses a number whose lock another server holds, so walks running
-  # side by side (or other X servers) never share one.
-  local n
-  for n in $(seq 91 190); do
-    [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
-    XVFB_PID=$!
-    if wait_for "$WAIT_SECONDS" sh -c "xdpyinfo -display :$n || ! kill -0 $XVFB_PID" && kill -0 "$XVFB_PID" 2>/dev/null; then
-      export DISPLAY=":$n"
-      break
-    fi
-    XVFB_PID=""
+  # Xvfb picks a free display itself and reports it once it listens; the window manager
+  # must come up on it. Should either fail (another X server starting at the same moment),
+  # the pair is started again on another display.
+  local try
+  for try in 1 2 3; do
+    desk_start_display && break
+    desk_stop
   done
-  [ -n "$XVFB_PID" ] || desk_fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
-  openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
-  WM_PID=$!
-  wait_for "$WAIT_SECONDS" sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' \
-    || desk_fail "openbox did not start"
+  [ -n "$WM_PID" ] || desk_fail "Xvfb with openbox did not start: $(cat "$WORK/xvfb.log" "$WORK/openbox.log")"
 
   # The real platform, whatever the test run around sets for the offscreen tests.
   QT_QPA_PLATFORM=xcb LANG=ru_RU.UTF-8 LC_ALL=C.UTF-8 "$WORK/bin/velta" >"$WORK/velta.log" 2>&1 &
   VELTA_PID=$!
+}
+
+desk_start_display() {
+  rm -f "$WORK/display"
+  Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+  XVFB_PID=$!
+  wait_for "$WAIT_SECONDS" test -s "$WORK/display" || return 1
+  export DISPLAY=":$(head -1 "$WORK/display")"
+  wait_for "$WAIT_SECONDS" xdpyinfo || return 1
+  openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
+  WM_PID=$!
+  if ! wait_for "$WAIT_SECONDS" sh -c "kill -0 $WM_PID && xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'"; then
+    WM_PID=""
+    return 1
+  fi
+  kill -0 "$WM_PID" 2>/dev/null || { WM_PID=""; return 1; }
 }
 
 # The id of a visible window whose title matches the pattern (a regular expression), after

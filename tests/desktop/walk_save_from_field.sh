@@ -60,13 +60,31 @@ doc2="$(newest_doc 1)"
 [ "$(sql "select ObjCAD from PrimaryInspection where DocLID = $doc2")" = "165" ] \
   || desk_fail "Ctrl+F6: the pressure 165 typed in the field was not stored"
 
+# A refused value stops the save with its message; after «OK» the sheet has the keyboard, the
+# red field the focus: the corrected value is typed over it and saved.
+key F2
+sheet="$(wait_active_title "$SHEET")"
+key ctrl+a
+type_text "999"
+key ctrl+F5
+answer_box "$sheet" Return                 # the error box, not the save question
+wait_active "$sheet"
+shot "03-sheet-refused-value"
+key ctrl+a
+type_text "160"
+key ctrl+F5
+answer_box "$sheet" Return
+main_active
+[ "$(sql "select ObjCAD from PrimaryInspection where DocLID = $doc2")" = "160" ] \
+  || desk_fail "the pressure corrected after a refusal was not stored"
+
 # An expert box ticked on the conclusion page, saved at once.
 key F2
 sheet="$(wait_active_title "$SHEET")"
 key F5
 key 1
 key space
-shot "03-sheet-expert-ticked"
+shot "04-sheet-expert-ticked"
 key ctrl+F5
 answer_box "$sheet" Return
 main_active
@@ -77,7 +95,7 @@ main_active
 new_document F3 "$CARD"
 card="$(active_window)"
 type_text "8001"                      # «Анкета - №», the focused field
-shot "04-card-new-typed"
+shot "05-card-new-typed"
 key ctrl+F6
 answer_box "$card" Return
 main_active
@@ -94,5 +112,5 @@ answer_box "$card" Return
 main_active
 [ "$(sql "select DocNumber from Document where DocLID = $doc")" = "8002" ] \
   || desk_fail "card, Ctrl+F5: the number typed in the field was not stored"
-shot "05-main-after-saves"
+shot "06-main-after-saves"
 desk_pass
