@@ -193,6 +193,26 @@ desk_login() {
   wait_active "$MAIN_WIN"
 }
 
+# Documents of a kind (1 sheet, 2 card) of the patient the main window starts on, the first in
+# surname, name, patronymic order.
+first_patient_docs() {
+  sql "select count(*) from Document where DtpGID = $1 and PrnLID =
+         (select PrnLID from Person order by PrnSurName, PrnName, PrnOtch limit 1)"
+}
+
+# A new document of a kind from the main window: F2 (F3) opens one at once on an empty list;
+# otherwise it shows the list, where Ins makes one. Prints the document window's id.
+new_document() {
+  local kind="$1" title="$2" fkey=F2
+  [ "$kind" = 2 ] && fkey=F3
+  if [ "$(first_patient_docs "$kind")" = 0 ]; then
+    key "$fkey"
+  else
+    key "$fkey" Insert
+  fi
+  wait_active_title "$title"
+}
+
 # The main window has the keyboard again.
 main_active() { wait_active "$MAIN_WIN" "${1:-$WAIT_SECONDS}"; }
 

@@ -7,10 +7,7 @@ desk_login
 
 CARD="^Карта скрининга"
 before="$(sql "select count(*) from Document")"
-key F3
-sleep 0.5
-active_title | grep -Eq -- "$CARD" || key Insert
-card="$(wait_active_title "$CARD")"
+card="$(new_document 2 "$CARD")"
 for i in $(seq 1 14); do
   key Return
   [ "$(active_window)" = "$card" ] || { sleep 0.3; [ "$(active_window)" = "$card" ] \

@@ -30,13 +30,10 @@ for i in $(seq 1 10); do
 done
 shot "01-wizard-tenth-close"
 
-# A sheet: from the list (or at once when the first patient has none).
+# A sheet, ten times (Esc and «Да» close it unsaved).
 first=""
 for i in $(seq 1 10); do
-  key F2
-  sleep 0.3
-  if ! active_title | grep -Eq -- "$SHEET"; then key F2; fi
-  w="$(wait_active_title "$SHEET")"
+  w="$(new_document 1 "$SHEET")"
   at="$(position "$w")"
   [ -n "$first" ] || first="$at"
   [ "$at" = "$first" ] || desk_fail "the sheet moved: $first, then $at at opening $i"

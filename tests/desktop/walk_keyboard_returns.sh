@@ -10,13 +10,13 @@ SHEET="^Лист первичного обследования"
 CARD="^Карта скрининга"
 
 # The sheets list of the first patient, focused, with at least one sheet in it.
-key F2
-sleep 0.5
-if active_title | grep -Eq -- "$SHEET"; then
-  sheet="$(active_window)"
+if [ "$(first_patient_docs 1)" = 0 ]; then
+  sheet="$(new_document 1 "$SHEET")"
   key ctrl+F6
   answer_box "$sheet" Return
   main_active
+else
+  key F2
 fi
 
 for i in 1 2 3 4 5; do
@@ -41,10 +41,7 @@ main_active
 
 # The card: a new one from the cards list (or at once on an empty list), closed unsaved.
 for i in 1 2 3; do
-  key F3
-  sleep 0.5
-  active_title | grep -Eq -- "$CARD" || key Insert
-  card="$(wait_active_title "$CARD")"
+  card="$(new_document 2 "$CARD")"
   key Escape
   answer_box "$card" Return                # «Закрыть КАРТУ СКРИНИНГА?» - «Да»
   wait_gone "$CARD"

@@ -9,23 +9,10 @@ desk_login
 SHEET="^Лист первичного обследования"
 CARD="Карта скрининга|КАРТА СКРИНИНГА"
 
-# A new document of a kind: F2/F3 opens one at once on an empty list, or shows the list, where
-# Ins makes one.
-new_document() {
-  local fkey="$1" title="$2"
-  key "$fkey"
-  sleep 0.5
-  if ! active_title | grep -Eq -- "$title"; then
-    key Insert
-  fi
-  wait_active_title "$title" >/dev/null
-}
-
 newest_doc() { sql "select max(DocLID) from Document where DtpGID = $1"; }
 
 # --- the sheet ------------------------------------------------------------------------------
-new_document F2 "$SHEET"
-sheet="$(active_window)"
+sheet="$(new_document 1 "$SHEET")"
 type_text "7001"                      # «Лист №», the focused field
 shot "01-sheet-new-typed"
 key ctrl+F6
@@ -92,8 +79,7 @@ main_active
   || desk_fail "Ctrl+F5: the expert box ticked right before the save was not stored"
 
 # --- the card -------------------------------------------------------------------------------
-new_document F3 "$CARD"
-card="$(active_window)"
+card="$(new_document 2 "$CARD")"
 type_text "8001"                      # «Анкета - №», the focused field
 shot "05-card-new-typed"
 key ctrl+F6
