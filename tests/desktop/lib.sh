@@ -20,7 +20,7 @@ XVFB_PID=""
 WM_PID=""
 VELTA_PID=""
 MAIN_WIN=""
-WAIT_SECONDS="${DESK_WAIT_SECONDS:-20}"
+WAIT_SECONDS="${DESK_WAIT_SECONDS:-30}" # generous: the sanitizer build runs slowly
 
 desk_log() { echo "[$(basename "$0" .sh)] $*" >&2; }
 

@@ -43,8 +43,9 @@ key Right Right Right Right
 key Return
 about "07-about-by-f10"
 
-# The bar is left: F2 works in the main window again.
-key F2
-wait_for 5 sh -c 'xdotool getactivewindow getwindowname | grep -q "^Лист первичного обследования"' \
-  || [ "$(active_window)" = "$MAIN_WIN" ] || desk_fail "F2 after the menus: \"$(active_title)\""
+# The bar is left: the main window's own keys work again (F4, the report wizard).
+key F4
+wait_active_title "^Мастер формирования отчётов" >/dev/null
+key Escape
+main_active
 desk_pass
