@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Windows stay where they were left: the report wizard and the sheet opened and closed ten
-# times come up at the same place each time, and the settings file keeps the same geometry.
+# times (the external search five) come up at the same place each time, and the settings file
+# keeps the same geometry.
 source "$(dirname "$0")/lib.sh"
 desk_start "$@"
 desk_login
@@ -45,5 +46,19 @@ for i in $(seq 1 10); do
   if [ "$i" = 1 ]; then sheet_top="$top"; fi
   [ "$top" = "$sheet_top" ] || desk_fail "saved top of the sheet moved: $sheet_top, then $top"
 done
+# The external search (Ctrl+F12), closed with Esc.
+SEARCH="^Поиск пациента во внешней базе данных"
+first=""
+for i in $(seq 1 5); do
+  key ctrl+F12
+  w="$(wait_active_title "$SEARCH")"
+  at="$(position "$w")"
+  [ -n "$first" ] || first="$at"
+  [ "$at" = "$first" ] || desk_fail "the external search moved: $first, then $at at opening $i"
+  key Escape
+  wait_gone "$SEARCH"
+  main_active
+done
+shot "02-after-external-search"
 desk_log "wizard at $first_left,$first_top; sheet top $sheet_top"
 desk_pass
