@@ -48,6 +48,10 @@ desk_fail() {
 }
 
 desk_pass() {
+  # In the sanitizer build a report in the program's output fails the walk too.
+  if grep -Eq "runtime error:|AddressSanitizer|LeakSanitizer" "$WORK/velta.log" "$WORK/demo.log" 2>/dev/null; then
+    desk_fail "sanitizer report: $(grep -Eh -m3 "runtime error:|Sanitizer" "$WORK/velta.log" "$WORK/demo.log")"
+  fi
   desk_log "passed; screenshots: $WORK/shots"
   exit 0
 }
