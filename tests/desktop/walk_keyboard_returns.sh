@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The keyboard comes back: after a document window is closed with Esc and «Да», after the
-# delete question, the password change and the report wizard, the main window is active
-# without a click, and its focused control takes the next key at once.
+# delete question, the password change, the report wizard and its picker, the window beneath
+# is active without a click, and its focused control takes the next key at once.
 source "$(dirname "$0")/lib.sh"
 desk_start "$@"
 desk_login
@@ -48,16 +48,24 @@ for i in 1 2 3; do
   main_active
 done
 
+new_window_by_key() { key "$1"; wait_active_title "$2"; }
+
 # The password change and the report wizard, closed with Esc.
 key F5
 wait_active_title "^Смена пароля" >/dev/null
 shot "02-password-change"
 key Escape
 main_active
-key F4
-wait_active_title "^Мастер формирования отчётов" >/dev/null
+wizard="$(new_window_by_key F4 "^Мастер формирования отчётов")"
 shot "03-report-wizard"
+# The picker of the wizard (F10, the cities), closed with Esc: the wizard has the keyboard
+# again, and its Esc closes it.
+key F10
+wait_active_title "^Справочник" >/dev/null
 key Escape
+wait_active "$wizard"
+key Escape
+wait_gone "^Мастер формирования отчётов"
 main_active
 
 # The focused list takes the keys: F2 from the sheets list opens a sheet straight away.
