@@ -12,6 +12,8 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenuBar>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -38,6 +40,16 @@ bool Activate(QWidget* w)
 QColor TextColor(QWidget* w) { return w->palette().color(QPalette::Text); }
 
 // A window with tab stops around controls that navigation must skip.
+struct TKeyRecorder : QObject {
+    QList<int> keys;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress)
+            keys.append(static_cast<QKeyEvent*>(event)->key());
+        return false;
+    }
+};
+
 struct TNavigationForm {
     TCommonForm form;
     QLineEdit* edA = new QLineEdit(&form);
@@ -253,7 +265,8 @@ private slots:
         QTest::newRow("up") << "edB" << int(Qt::Key_Up) << "edA" << 0;
         QTest::newRow("down wraps to first") << "btn" << int(Qt::Key_Down) << "edA" << 0;
         QTest::newRow("up wraps to last") << "edA" << int(Qt::Key_Up) << "btn" << 0;
-        QTest::newRow("enter presses a button") << "btn" << int(Qt::Key_Return) << "btn" << 1;
+        QTest::newRow("enter on a button moves on") << "btn" << int(Qt::Key_Return) << "edA" << 0;
+        QTest::newRow("space presses a button") << "btn" << int(Qt::Key_Space) << "btn" << 1;
         QTest::newRow("other keys left alone") << "edA" << int(Qt::Key_Right) << "edA" << 0;
     }
     void keyNavigation()
@@ -315,9 +328,9 @@ private slots:
         info.WriteInteger(section, "NavigationForm_top", 44);
         f.form.show();
         QCOMPARE(f.form.width(), 333);
-        QCOMPARE(f.form.y(), 44);
+        QCOMPARE(f.form.geometry().y(), 44); // the client area, without the frame
         const int height = f.form.height();
-        const int left = f.form.x();
+        const int left = f.form.geometry().x();
         f.form.resize(350, height);
         f.form.hide();
 
@@ -325,6 +338,33 @@ private slots:
         QCOMPARE(info.ReadInteger(section, "NavigationForm_height", 0), height);
         QCOMPARE(info.ReadInteger(section, "NavigationForm_left", -1), left);
         QCOMPARE(info.ReadInteger("1x1", "NavigationForm_width", 0), 999);
+    }
+
+    // Opened and closed again and again, a window stays where it was left.
+    void geometryStaysOverReopening()
+    {
+        TWorkstation ws;
+        TAppInfo& info = ws.Info();
+        const QString keys[] = {"NavigationForm_width", "NavigationForm_height", "NavigationForm_left",
+                                "NavigationForm_top"};
+        QString section;
+        QList<int> first;
+        for (int i = 0; i < 10; ++i) {
+            TNavigationForm f;
+            section = f.form.GeometrySection();
+            f.form.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&f.form));
+            if (i == 0)
+                f.form.setGeometry(120, 140, 300, 200);
+            f.form.hide();
+            QList<int> saved;
+            for (const QString& k : keys)
+                saved << info.ReadInteger(section, k, -1);
+            if (i == 0)
+                first = saved;
+            QCOMPARE(saved, first);
+        }
+        QCOMPARE(first, QList<int>({300, 200, 120, 140}));
     }
 
     void geometryKeysWrittenInOrder()
@@ -361,6 +401,56 @@ private slots:
         QCOMPARE(common->FocusFrame()->StickTo(), second);
         main.close();
         QVERIFY(info.ValueExists(common->GeometrySection(), "ExplorerForm_width"));
+    }
+
+    // The menu bar in keyboard mode receives its own keys: Esc is not swallowed by the
+    // window's key handling, so the bar can be left and Alt opens it again.
+    void escapeReachesTheMenuBar()
+    {
+        QMainWindow main;
+        main.menuBar()->addMenu("&Меню")->addAction("&Пункт");
+        main.setCentralWidget(new QLineEdit(&main));
+        new TCommonFormBehaviour(&main);
+        QVERIFY(Activate(&main));
+        TKeyRecorder seen;
+        main.menuBar()->installEventFilter(&seen);
+        QTest::keyClick(main.menuBar(), Qt::Key_Escape);
+        QCOMPARE(seen.keys, QList<int>{Qt::Key_Escape});
+    }
+
+    // A date half typed into a date field counts when a command reads it.
+    void commitEditingCompletesATypedDate()
+    {
+        TCommonForm form;
+        struct TDateEdit : QDateEdit {
+            using QDateEdit::QDateEdit;
+            using QDateEdit::lineEdit;
+        };
+        auto date = new TDateEdit(QDate(2026, 12, 11), &form);
+        date->setDisplayFormat("dd.MM.yyyy");
+        QVERIFY(Activate(&form));
+        date->setFocus();
+        date->lineEdit()->setText("01.02.2025");
+        QVERIFY(form.CommitEditing());
+        QCOMPARE(date->date(), QDate(2025, 2, 1));
+    }
+
+    // When a modal window closes, the window beneath is active again with its control
+    // focused, so the next key works at once.
+    void keyboardReturnsAfterAModalWindow()
+    {
+        TNavigationForm f;
+        QVERIFY(Activate(&f.form));
+        f.edB->setFocus();
+        QDialog modal(&f.form);
+        modal.setModal(true);
+        QTimer::singleShot(0, &modal, [&modal] {
+            QVERIFY(QTest::qWaitForWindowExposed(&modal));
+            modal.accept();
+        });
+        modal.exec();
+        QVERIFY(QTest::qWaitForWindowActive(&f.form));
+        QCOMPARE(QApplication::focusWidget(), f.edB);
     }
 
     void focusFrameFollowsTabStops()

@@ -483,6 +483,81 @@ private slots:
         QCOMPARE(w.sheet().ObjDAD(), 60);
     }
 
+    // A save key pressed straight from a field stores what the field shows: the field is
+    // committed before the question, so a box that takes the activation loses nothing. So
+    // is an expert box ticked on the conclusion page right before Ctrl+F5.
+    void saveKeysStoreTheFieldBeingEdited_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("page");
+        QTest::newRow("Ctrl+F5 on page 1") << int(Qt::Key_F5) << 0;
+        QTest::newRow("Ctrl+F6 on page 1") << int(Qt::Key_F6) << 0;
+        QTest::newRow("Ctrl+F5 on page 5") << int(Qt::Key_F5) << 4;
+        QTest::newRow("Ctrl+F6 on page 5") << int(Qt::Key_F6) << 4;
+    }
+    void saveKeysStoreTheFieldBeingEdited()
+    {
+        QFETCH(int, key);
+        QFETCH(int, page);
+        TSheetWindow w;
+        w.Open();
+        auto ui = w.ui();
+        w.Enter(ui->edADHi, "150");
+        if (page == 4) {
+            w.Key(Qt::Key_F5);
+            w.Key(Qt::Key_1);
+            QCOMPARE(w.focus(), ui->chbRes1);
+            w.Key(Qt::Key_Space); // ticked, not left
+        } else {
+            ui->edADHi->setFocus();
+            ui->edADHi->selectAll();
+            TypeText(ui->edADHi, "170"); // typed, not left
+        }
+        TDialogs::ClearAsked();
+        TDialogs::SetNextAnswer(TButton::Yes);
+        w.Key(key, Qt::ControlModifier);
+        QCOMPARE(AskedTexts(), QStringList{QString::fromUtf8(key == Qt::Key_F5 ? kUpdateQuestion : kNewQuestion)});
+        QCOMPARE(w.ws.Scalar("select ObjCAD from PrimaryInspection").toInt(), page == 4 ? 150 : 170);
+        QCOMPARE(w.ws.Scalar("select count(*) from PrimDiag where DiagType = 1 and DiagGID = 9").toInt(),
+                 page == 4 ? 1 : 0);
+    }
+
+    // A refused value stops the save before the question: its message, the field red with
+    // the focus, nothing stored.
+    void refusedValueStopsTheSave()
+    {
+        for (int key : {int(Qt::Key_F5), int(Qt::Key_F6)}) {
+            TSheetWindow w;
+            w.Open();
+            auto ui = w.ui();
+            ui->edADHi->setFocus();
+            TypeText(ui->edADHi, "1x");
+            TDialogs::ClearAsked();
+            w.Key(key, Qt::ControlModifier);
+            QCOMPARE(AskedTexts(), QStringList{"Вводите только цифры!"});
+            QVERIFY(w.form->isVisible());
+            QCOMPARE(ui->pcMain->currentIndex(), 0);
+            QCOMPARE(w.focus(), ui->edADHi);
+            QVERIFY(w.Red(ui->edADHi));
+            QCOMPARE(w.ws.Scalar("select count(*) from Document").toInt(), 0);
+        }
+    }
+
+    // Enter walks the whole window, buttons included, and never saves or closes it.
+    void enterNeverSaves()
+    {
+        TSheetWindow w;
+        w.Open();
+        w.ui()->btnUpdate->setFocus();
+        w.Key(Qt::Key_Return);
+        QVERIFY(w.focus() != w.ui()->btnUpdate);
+        for (int i = 0; i < 80; ++i)
+            w.Key(Qt::Key_Return);
+        QVERIFY(TDialogs::Asked().isEmpty());
+        QVERIFY(w.form->isVisible());
+        QCOMPARE(w.ws.Scalar("select count(*) from Document").toInt(), 0);
+    }
+
     // The window goes while a field that commits on leaving has the focus: nothing is
     // committed or reported from controls that are being taken down.
     void closesWithTheFocusInACommittingField()

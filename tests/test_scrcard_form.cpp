@@ -520,6 +520,46 @@ private slots:
         w.form.reset();
         QVERIFY(TDialogs::Asked().isEmpty());
     }
+    // Ctrl+F5 and Ctrl+F6 straight from a field store what it shows; a refused value stops
+    // the save before the question, the field red with the focus.
+    void saveKeysStoreTheFieldBeingEdited()
+    {
+        for (int key : {int(Qt::Key_F5), int(Qt::Key_F6)}) {
+            TCardWindow w;
+            w.Open();
+            w.Key(Qt::Key_F7);
+            w.ui()->edAD1Hi->setFocus();
+            TypeText(w.ui()->edAD1Hi, "1x");
+            TDialogs::ClearAsked();
+            w.Key(key, Qt::ControlModifier);
+            QCOMPARE(AskedTexts(), QStringList{"Вводите только цифры!"});
+            QCOMPARE(w.focus(), w.ui()->edAD1Hi);
+            QVERIFY(Red(w.ui()->edAD1Hi));
+            w.ui()->edAD1Hi->clear();
+            TypeText(w.ui()->edAD1Hi, "170");
+            TDialogs::ClearAsked();
+            TDialogs::SetNextAnswer(TButton::Yes);
+            w.Key(key, Qt::ControlModifier);
+            QCOMPARE(AskedTexts().size(), 1);
+            QCOMPARE(w.Stored("AD1Hi").toInt(), 170);
+        }
+    }
+
+    // Enter on a focused save button moves on; it never saves.
+    void enterOnAButtonMovesOn()
+    {
+        TCardWindow w;
+        w.Open();
+        for (QPushButton* b : {w.ui()->btnUpdate, w.ui()->btnNew, w.ui()->btnCancel}) {
+            b->setFocus();
+            w.Key(Qt::Key_Return);
+            QVERIFY(w.focus() != b);
+        }
+        QVERIFY(TDialogs::Asked().isEmpty());
+        QVERIFY(w.form->isVisible());
+        QCOMPARE(w.ws.Scalar("select count(*) from Document").toInt(), 0);
+    }
+
     // Ticked with Space, a drink (or the medicines) shows its boxes, and Tab goes into them:
     // the keyboard path stores what the screen shows.
     void tabGoesIntoTheBoxesATickShows()

@@ -111,6 +111,8 @@ void TLoginForm::UpdateDefaultButton(QWidget* focused)
 
 void TLoginForm::btnOKClick()
 {
+    if (!CommitEditing())
+        return;
     TAppInfo* info = AppInfo();
     TOperatorIdentity identity;
     if (!info || !Authenticate(ui->edUserName->text(), ui->edPassword->text(), identity)) {

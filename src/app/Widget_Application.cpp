@@ -1,8 +1,13 @@
 #include "app/Widget_Application.h"
 #include "app/Unit_Dialogs.h"
 #include "app/Unit_Exceptions.h"
+#include "app/Widget_FocusReturn.h"
 
-TVeltaApplication::TVeltaApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+TVeltaApplication::TVeltaApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+    // Every modal window and box hands the keyboard back to the window beneath it.
+    InstallFocusReturn();
+}
 
 bool TVeltaApplication::notify(QObject* receiver, QEvent* event)
 {

@@ -1,4 +1,5 @@
 #include "app/Widget_DialogPresenter.h"
+#include "app/Widget_FocusReturn.h"
 #include <QApplication>
 #include <QFileDialog>
 #include <QMap>
@@ -32,12 +33,9 @@ const TButtonInfo kButtons[] = {
     {TButton::Cancel, QMessageBox::RejectRole, "Отмена"},
 };
 
-QWidget* DialogParent()
-{
-    if (QWidget* w = QApplication::activeModalWidget())
-        return w;
-    return QApplication::activeWindow();
-}
+// Under a window manager the window beneath may not be active yet when a box follows a
+// closed window at once; the box still belongs to the window the operator works in.
+QWidget* DialogParent() { return TFocusReturn::WorkingWindow(); }
 }
 
 QString MessageLines(const QString& text)

@@ -2,7 +2,9 @@
 #include "app/Unit_GlobalObjects.h"
 #include "app/kaStickingBevel.h"
 #include <QApplication>
+#include <QAbstractSpinBox>
 #include <QKeyEvent>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 
@@ -54,6 +56,15 @@ void TCommonFormHost::SaveSettings()
 
 bool TCommonFormHost::FormKeyDown(QKeyEvent* event) { return m_common && m_common->CommonKeyDown(event); }
 
+bool TCommonFormHost::CommitEditing()
+{
+    // A spin or date field keeps a half-typed value in its text until it is interpreted.
+    if (m_common)
+        if (auto spin = qobject_cast<QAbstractSpinBox*>(m_common->Window()->focusWidget()))
+            spin->interpretText();
+    return true;
+}
+
 // --- TCommonFormBehaviour --------------------------------------------------------------
 
 TCommonFormBehaviour::TCommonFormBehaviour(QWidget* window, TCommonFormHost* host)
@@ -91,10 +102,12 @@ void TCommonFormBehaviour::LoadGeometry()
         return;
     const QString name = m_window->objectName();
     const QString& s = m_geometrySection;
-    m_window->resize(info->ReadInteger(s, name + "_width", m_window->width()), m_window->height());
-    m_window->resize(m_window->width(), info->ReadInteger(s, name + "_height", m_window->height()));
-    m_window->move(info->ReadInteger(s, name + "_left", m_window->x()), m_window->y());
-    m_window->move(m_window->x(), info->ReadInteger(s, name + "_top", m_window->y()));
+    QRect r = m_window->geometry();
+    r.setWidth(info->ReadInteger(s, name + "_width", r.width()));
+    r.setHeight(info->ReadInteger(s, name + "_height", r.height()));
+    r.moveLeft(info->ReadInteger(s, name + "_left", r.x()));
+    r.moveTop(info->ReadInteger(s, name + "_top", r.y()));
+    m_window->setGeometry(r);
 }
 
 void TCommonFormBehaviour::SaveGeometry()
@@ -104,10 +117,11 @@ void TCommonFormBehaviour::SaveGeometry()
         return;
     const QString name = m_window->objectName();
     const QString& s = m_geometrySection;
-    info->WriteInteger(s, name + "_width", m_window->width());
-    info->WriteInteger(s, name + "_height", m_window->height());
-    info->WriteInteger(s, name + "_left", m_window->x());
-    info->WriteInteger(s, name + "_top", m_window->y());
+    const QRect r = m_window->geometry();
+    info->WriteInteger(s, name + "_width", r.width());
+    info->WriteInteger(s, name + "_height", r.height());
+    info->WriteInteger(s, name + "_left", r.x());
+    info->WriteInteger(s, name + "_top", r.y());
 }
 
 bool TCommonFormBehaviour::CommonKeyDown(QKeyEvent* event)
@@ -142,14 +156,9 @@ bool TCommonFormBehaviour::CommonKeyDown(QKeyEvent* event)
 
 void TCommonFormBehaviour::PressEnter()
 {
-    // A focused button is pressed; an explicit default button takes Enter from any field
-    // (the login window makes OK the default only while the password field has the focus);
-    // everywhere else Enter moves on like Tab.
-    QWidget* focused = m_window->focusWidget();
-    if (auto button = qobject_cast<QPushButton*>(focused); button && button->isEnabled()) {
-        button->click();
-        return;
-    }
+    // Enter moves on like Tab, also from a focused button (Space presses that). Only a
+    // button made the explicit default takes Enter from any field (the login window makes
+    // OK the default only while its last field has the focus).
     for (QPushButton* b : m_window->findChildren<QPushButton*>()) {
         if (b->isDefault() && b->isEnabled() && b->window() == m_window && b->isVisibleTo(m_window)) {
             b->click();
@@ -196,9 +205,10 @@ void TCommonFormBehaviour::CenterOnScreen()
     QScreen* screen = m_window->screen();
     if (!screen)
         return;
-    QRect r(QPoint(), m_window->frameGeometry().size());
+    // The client area, as the saved geometry (the frame is not known before the first show).
+    QRect r(QPoint(), m_window->size());
     r.moveCenter(screen->availableGeometry().center());
-    m_window->move(r.topLeft());
+    m_window->setGeometry(r);
 }
 
 bool TCommonFormBehaviour::eventFilter(QObject* watched, QEvent* event)
@@ -207,6 +217,10 @@ bool TCommonFormBehaviour::eventFilter(QObject* watched, QEvent* event)
         return false;
     switch (event->type()) {
     case QEvent::KeyPress:
+        // The menu bar in keyboard mode owns its keys: Esc must reach it to leave the bar,
+        // or the next Alt would switch the bar off instead of on.
+        if (qobject_cast<QMenuBar*>(watched))
+            return false;
         if (watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == m_window) {
             auto key = static_cast<QKeyEvent*>(event);
             return m_host ? m_host->FormKeyDown(key) : CommonKeyDown(key);

@@ -3,6 +3,10 @@
 // resolution in the settings file, moves the focus with Enter, Down and Up, closes with Esc
 // when modal, and shows a navy frame around the focused field.
 //
+// Enter never presses a focused button: it moves on like Tab (Space presses the button, and
+// the windows' own keys run their commands). Only a button made the explicit default (the
+// login's OK while the last field has the focus) takes Enter.
+//
 // The behaviour lives in TCommonFormBehaviour, which attaches to any top-level widget, so a
 // window that cannot descend from TCommonForm (the main window is a QMainWindow) gets the
 // same behaviour:
@@ -33,6 +37,13 @@ public:
     // Key preview: the window sees a key press before the focused control. true = the key
     // is used up. The inherited operation handles the common keys.
     virtual bool FormKeyDown(QKeyEvent* event);
+    // The control being edited hands its value to the window's object now. Every command
+    // that stores or acts on what was typed (a save, OK, a search) calls it first, before
+    // any question is asked: a box takes the activation away, and a value still in its
+    // control would be left out. false: the value was refused; the message is shown and
+    // the field is red with the focus, and the command stops. The inherited operation
+    // completes a half-typed date or number of a spin field.
+    virtual bool CommitEditing();
 
 private:
     friend class TCommonFormBehaviour;
@@ -51,6 +62,10 @@ public:
     const QString& GeometrySection() const { return m_geometrySection; }
     TkaStickingBevel* FocusFrame();
 
+    // The four keys describe the client area (the window without the frame the window
+    // manager draws around it), both when saved and when restored: a window that has never
+    // been on screen does not know its frame yet, so a frame position could not be restored
+    // faithfully, and each opening would shift the window by the title bar.
     void LoadGeometry();
     void SaveGeometry();
     bool CommonKeyDown(QKeyEvent* event);

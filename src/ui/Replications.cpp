@@ -1,4 +1,5 @@
 #include "ui/Replications.h"
+#include "app/Widget_FocusReturn.h"
 #include "app/Unit_GlobalObjects.h"
 #include "exchange/RplExport.h"
 #include "exchange/RplImport.h"
@@ -9,7 +10,7 @@
 bool RunExchange(const std::function<std::unique_ptr<TRplThread>()>& createOperation)
 {
     bool ok = false;
-    auto window = std::make_unique<TReplicator>(QApplication::activeWindow());
+    auto window = std::make_unique<TReplicator>(TFocusReturn::WorkingWindow());
     SetReplicator(window.get());
     try {
         window->SetCloseAllowed(false);

@@ -1,4 +1,5 @@
 #include "ui/Unit_RegistryEntries.h"
+#include "app/Widget_FocusReturn.h"
 #include "app/Unit_GlobalObjects.h"
 #include "exchange/RplRegistry.h"
 #include "ui/Replications.h"
@@ -13,7 +14,7 @@ bool RunRegistryImport(const QStringList& params)
 
 bool SearchExternalRegistry(const QString& surname, QString& paspor)
 {
-    TExternalSearchForm search(QApplication::activeWindow());
+    TExternalSearchForm search(TFocusReturn::WorkingWindow());
     if (!search.RunSearch(0, {surname}))
         return false;
     paspor = search.ChosenPaspor();

@@ -1,4 +1,5 @@
 #include "ui/Widget_ReportPreview.h"
+#include "app/Widget_FocusReturn.h"
 #include "app/Unit_Dialogs.h"
 #include "app/Unit_Exceptions.h"
 #include "app/Widget_Application.h"
@@ -26,7 +27,7 @@ void ShowReportPreview(const TReportLayout& layout)
     printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
     printer.setDocName(layout.Title());
 
-    QPrintPreviewDialog dialog(&printer, QApplication::activeWindow());
+    QPrintPreviewDialog dialog(&printer, TFocusReturn::WorkingWindow());
     dialog.setObjectName(QStringLiteral("ReportPreview"));
     dialog.setWindowTitle(layout.Title());
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&layout](QPrinter* p) {

@@ -172,6 +172,8 @@ void TExternalSearchForm::SetComment(const QString& text, const char* colour)
 
 void TExternalSearchForm::Search()
 {
+    if (!CommitEditing())
+        return;
     QStringList texts;
     for (const QLineEdit* e : m_values)
         texts << e->text();

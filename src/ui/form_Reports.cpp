@@ -1,4 +1,5 @@
 #include "ui/form_Reports.h"
+#include "app/Widget_FocusReturn.h"
 #include "ui_form_Reports.h"
 #include "app/Unit_Clock.h"
 #include "app/Unit_Dialogs.h"
@@ -159,6 +160,8 @@ QStringList TReportWizardForm::CommonItems() const
 
 void TReportWizardForm::btnOKClick()
 {
+    if (!CommitEditing()) // a date being typed is part of the period
+        return;
     // The error box of the general error display, raised here rather than through the
     // signal that called.
     try {
@@ -269,7 +272,7 @@ void RegisterReportWizard()
 {
     InstallReportHooks();
     ExplorerEntries().RunReportWizard = [] {
-        TReportWizardForm form(QApplication::activeWindow());
+        TReportWizardForm form(TFocusReturn::WorkingWindow());
         form.exec();
     };
 }

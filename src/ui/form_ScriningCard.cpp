@@ -1,4 +1,5 @@
 #include "ui/form_ScriningCard.h"
+#include "app/Widget_FocusReturn.h"
 #include "app/Unit_Clock.h"
 #include "app/Unit_Dialogs.h"
 #include "app/Widget_Application.h"
@@ -228,14 +229,14 @@ bool TScrCardForm::FormKeyDown(QKeyEvent* event)
 
 // ---- saving and closing -------------------------------------------------------------------
 
+bool TScrCardForm::CommitEditing() { return TCommonForm::CommitEditing() && CommitFocused(); }
+
 void TScrCardForm::Save(TResult result)
 {
-    QPushButton* button = result == SavedAsNew ? ui->btnNew : ui->btnUpdate;
-    if (!CommitFocused())
+    // The field being edited first; it keeps the focus, so after «Нет» the operator goes on
+    // where he was.
+    if (!CommitEditing())
         return;
-    m_skipLeave = true;
-    button->setFocus(Qt::OtherFocusReason);
-    m_skipLeave = false;
     if (!ValidateCard())
         return;
     const QString question = result == SavedAsNew ? QStringLiteral("Записать как НОВЫЙ ДОКУМЕНТ ?")
@@ -272,7 +273,7 @@ void TScrCardForm::done(int result)
 void RegisterScriningCardWindow()
 {
     ExplorerEntries().EditScriningCard = [](int prnLID, int docLID) {
-        TScrCardForm form(QApplication::activeWindow());
+        TScrCardForm form(TFocusReturn::WorkingWindow());
         return form.EditDocument(prnLID, docLID);
     };
 }

@@ -51,6 +51,7 @@ public:
     void btnUpdateClick();
 
     bool FormKeyDown(QKeyEvent* event) override;
+    bool CommitEditing() override;
 
 protected:
     void showEvent(QShowEvent* event) override;

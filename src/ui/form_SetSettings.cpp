@@ -172,6 +172,8 @@ bool TSetSettingsForm::FormKeyDown(QKeyEvent* event)
 
 void TSetSettingsForm::done(int result)
 {
+    if (result == QDialog::Accepted && !CommitEditing())
+        return;
     if (result == QDialog::Accepted
         && TDialogs::Message(TBoxType::Confirmation, QStringLiteral("Подтверждаете сохранение настроек?"),
                              TButton::OK | TButton::Cancel)

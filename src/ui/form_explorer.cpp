@@ -16,6 +16,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMenuBar>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -545,6 +546,13 @@ bool TExplorerForm::FormKeyDown(QKeyEvent* event)
         return true;
     case Qt::Key_F5: ui->actServiceChangePassword->trigger(); return true;
     case Qt::Key_F11: ui->actServiceSettings->trigger(); return true;
+    case Qt::Key_F10:
+        // The usual menu key: the first menu opens, the arrows and letters go on from there.
+        if (mods == Qt::NoModifier && !menuBar()->actions().isEmpty()) {
+            menuBar()->setActiveAction(menuBar()->actions().first());
+            return true;
+        }
+        return false;
     case Qt::Key_F12:
         if (!(mods & Qt::ControlModifier) && !inSearch) {
             ui->edPersonSearch->setFocus();

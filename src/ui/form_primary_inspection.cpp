@@ -1,4 +1,5 @@
 #include "ui/form_primary_inspection.h"
+#include "app/Widget_FocusReturn.h"
 #include "app/Unit_Clock.h"
 #include "app/Unit_Dialogs.h"
 #include "app/Unit_Exceptions.h"
@@ -430,16 +431,17 @@ void TPrimaryInspectionForm::SetTitle()
     setWindowTitle(QString::fromUtf8(kTitle) + ui->pcMain->tabText(ui->pcMain->currentIndex()));
 }
 
-void TPrimaryInspectionForm::GoToPage(int index)
+bool TPrimaryInspectionForm::GoToPage(int index)
 {
     m_keyPageChange = true;
     const bool switched = m_pages->SwitchTo(index);
     m_keyPageChange = false;
     if (!switched)
-        return;
+        return false;
     if (index == kPageResult)
         ComputeConclusion();
     SetTitle();
+    return true;
 }
 
 void TPrimaryInspectionForm::PageChanged(int index)
@@ -461,11 +463,24 @@ bool TPrimaryInspectionForm::FormKeyDown(QKeyEvent* event)
     const int key = event->key();
     const Qt::KeyboardModifiers mods = event->modifiers();
     const bool ctrl = mods & Qt::ControlModifier;
+    // The saves commit the field being edited before anything else: Ctrl+F5 first shows
+    // the conclusion page, and the conclusion it computes redraws every control from the
+    // sheet, which would wipe a value not yet in it.
+    if (ctrl && (key == Qt::Key_F5 || key == Qt::Key_F6)) {
+        if (!CommitEditing())
+            return true;
+        if (key == Qt::Key_F5) {
+            if (GoToPage(kPageResult))
+                btnUpdateClick();
+        } else {
+            btnNewClick();
+        }
+        return true;
+    }
     const int page = TDocumentPages::PageOfKey(event);
     if (page >= 0 && page <= kPageResult) {
         GoToPage(page);
-        if (!(key == Qt::Key_F5 && ctrl))
-            return true; // Ctrl+F5 goes on to save
+        return true;
     }
     const int current = ui->pcMain->currentIndex();
     if (current == kPageComplaints && key == Qt::Key_Delete && ctrl) {
@@ -501,18 +516,6 @@ bool TPrimaryInspectionForm::FormKeyDown(QKeyEvent* event)
         if (AskClose(QStringLiteral("Закрыть ЛИСТ ОБСЛЕДОВАНИЯ?")))
             done(NotSaved);
         return true;
-    case Qt::Key_F5:
-        if (ctrl) {
-            btnUpdateClick();
-            return true;
-        }
-        break;
-    case Qt::Key_F6:
-        if (ctrl) {
-            btnNewClick();
-            return true;
-        }
-        break;
     case Qt::Key_F10:
         PickMedicine();
         return true;
@@ -524,19 +527,21 @@ bool TPrimaryInspectionForm::FormKeyDown(QKeyEvent* event)
 
 // ---- saving -------------------------------------------------------------------------------
 
-bool TPrimaryInspectionForm::Save(QWidget* button, const QString& question)
+bool TPrimaryInspectionForm::CommitEditing()
 {
-    if (!CheckMedicines() || !AskSave(question))
-        return false;
-    // Leaving the control being edited commits it; a rejected value keeps the focus there,
-    // and a sheet without that value is not what the operator asked to store.
-    button->setFocus(Qt::OtherFocusReason);
-    return focusWidget() == button || !isActiveWindow();
+    return TCommonForm::CommitEditing() && m_commits->CommitNow(focusWidget());
+}
+
+bool TPrimaryInspectionForm::Save(const QString& question)
+{
+    // The control being edited first: a refused value stops the save with its message, and
+    // a sheet without that value is not what the operator asked to store.
+    return CommitEditing() && CheckMedicines() && AskSave(question);
 }
 
 void TPrimaryInspectionForm::btnNewClick()
 {
-    if (!Save(ui->btnNew, QStringLiteral("Записать как НОВЫЙ ДОКУМЕНТ ?")))
+    if (!Save(QStringLiteral("Записать как НОВЫЙ ДОКУМЕНТ ?")))
         return;
     DM()->InsertPrimaryInspection(m_sheet);
     done(SavedAsNew);
@@ -544,7 +549,7 @@ void TPrimaryInspectionForm::btnNewClick()
 
 void TPrimaryInspectionForm::btnUpdateClick()
 {
-    if (!Save(ui->btnUpdate, QStringLiteral("Обновить информацию в Базе Данных ?")))
+    if (!Save(QStringLiteral("Обновить информацию в Базе Данных ?")))
         return;
     if (m_sheet.DocLID() != 0)
         DM()->UpdatePrimaryInspection(m_sheet);
@@ -556,7 +561,7 @@ void TPrimaryInspectionForm::btnUpdateClick()
 void RegisterPrimaryInspectionWindow()
 {
     ExplorerEntries().EditPrimaryInspection = [](int prnLID, int docLID) {
-        TPrimaryInspectionForm form(QApplication::activeWindow());
+        TPrimaryInspectionForm form(TFocusReturn::WorkingWindow());
         return form.EditDocument(prnLID, docLID);
     };
 }

@@ -34,6 +34,7 @@ public:
     const TPIList& Sheet() const { return m_sheet; }
 
     bool FormKeyDown(QKeyEvent* event) override;
+    bool CommitEditing() override;
     void btnNewClick();
     void btnUpdateClick();
 
@@ -51,7 +52,7 @@ private:
     void RefreshConclusion();
     void FillHeader();
     void SetTitle();
-    void GoToPage(int index);
+    bool GoToPage(int index); // false: a refused value kept the page
     void PageChanged(int index);
     void ComputeConclusion();
     bool CheckMedicines();
@@ -61,7 +62,7 @@ private:
     void SetMedicine(int row, int mprGID);
     void chbPreparationsToggled(bool checked);
     void chbPreparationsExit();
-    bool Save(QWidget* button, const QString& question);
+    bool Save(const QString& question);
 
     std::unique_ptr<Ui::PrimaryInspectionForm> ui;
     TPIList m_sheet;
