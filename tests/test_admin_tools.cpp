@@ -5,6 +5,7 @@
 // one database waits for the first; the exchange log of two programs at once.
 #include "RegistryFixture.h"
 #include "TestSupport.h"
+#include "app/Unit_Exceptions.h"
 #include "data/Unit_DataModule.h"
 #include "data/Unit_Database.h"
 #include "data/Unit_DatabaseTools.h"
@@ -333,6 +334,23 @@ private slots:
         QVERIFY(other.waitForFinished(30000));
         QCOMPARE(other.exitCode(), 0);
         QCOMPARE(ws.Scalar("select group_concat(PosLID) from Post").toString(), QString("1,2"));
+
+        // Held longer than the wait: a Russian sentence naming the file, the engine's text after it.
+        QFile::remove(locked);
+        other.start("sqlite3", {ws.DatabaseFile()});
+        QVERIFY(other.waitForStarted());
+        other.write("begin immediate;\n.shell touch '" + locked.toUtf8() + "'\n.shell sleep 13\ncommit;\n");
+        other.closeWriteChannel();
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(locked), 30000);
+        try {
+            TDatabase::Transaction(db);
+            QFAIL("the lock was not held");
+        } catch (const EDatabaseError& e) {
+            QVERIFY2(e.Message().startsWith(QString::fromUtf8("База данных \"%1\" занята другой программой").arg(ws.DatabaseFile())) &&
+                         e.Message().endsWith("(database is locked)"),
+                     qPrintable(e.Message()));
+        }
+        QVERIFY(other.waitForFinished(30000));
     }
 
     // Two programs writing the exchange log at once: every line whole, each with its
