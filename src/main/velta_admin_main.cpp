@@ -17,8 +17,9 @@
 #include <QTextStream>
 
 namespace {
-// Exit codes: 0 done; 1 failed (message on stderr); 2 wrong command line; 3 the report found
-// no data; 4 check found faults.
+// Exit codes: 0 done; 1 failed, a wrong option or parameter too (message on stderr); 2 an
+// unknown command or a wrong number of its arguments (the usage); 3 the report found no data;
+// 4 check found faults.
 const int kFailed = 1, kUsage = 2, kFaultsFound = 4;
 
 QString UsageText()
@@ -32,7 +33,8 @@ QString UsageText()
                             "                                       повторы регистрационных ключей\n"
                             "  velta-admin backup ПАПКА ФАЙЛ        согласованная копия ПАПКА/velta.db в ФАЙЛ (можно во время работы)\n"
                             "  velta-admin --help | --version\n"
-                            "Коды завершения: 0 — выполнено; 1 — ошибка (сообщение в stderr); 2 — неверная командная строка;\n"
+                            "Коды завершения: 0 — выполнено; 1 — ошибка, также неверный ключ или параметр (сообщение в stderr);\n"
+                            "  2 — неизвестная команда или неверное число её аргументов (выводится эта справка);\n"
                             "  3 — для отчёта нет данных (report); 4 — проверка нашла нарушения (check).\n");
 }
 
