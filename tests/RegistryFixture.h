@@ -87,8 +87,9 @@ inline void SeedCounters(QSqlDatabase db, int start = 0)
 }
 
 // A registry of many patients over towns, streets and occupations (a new registry, with an
-// employment history as well), for runs that must take a while.
-inline void Generate(const QString& folder, int patients, int towns = 20, int streetsPerTown = 50, int profs = 40)
+// employment history as well), for runs that must take a while. Keys are keyBase + n.
+inline void Generate(const QString& folder, int patients, int towns = 20, int streetsPerTown = 50, int profs = 40,
+                     int keyBase = 100000)
 {
     QList<QVariantList> t, s, p;
     for (int i = 1; i <= towns; ++i) {
@@ -107,7 +108,7 @@ inline void Generate(const QString& folder, int patients, int towns = 20, int st
     for (int n = 1; n <= patients; ++n) {
         const int town = 1 + n % towns, street = 1 + (n / towns) % streetsPerTown;
         const QString prof = QString::number(1 + n % profs);
-        paspor.Append({QString::number(100000 + n), U(surnames[n % 8]) + QString::number(n % 97), U(" мария "),
+        paspor.Append({QString::number(keyBase + n), U(surnames[n % 8]) + QString::number(n % 97), U(" мария "),
                        U("ивановна"), QDate(1940, 1, 1).addDays(n % 20000), n % 2 ? U("м") : U("Ж"), QString::number(n),
                        QString::number(500000 + n), QString("%1").arg(4010000 + town), QString::number(town * 1000 + street),
                        "1", QString::number(1 + n % 90), double(1 + n % 150), 1 + n % 12, prof});

@@ -23,10 +23,10 @@ void Fixture(TWorkstation& ws)
         "insert into Hospital(HspGID, MU) values(4, 'ПОЛИКЛИНИКА №4')",
         "insert into RegistrationArea(AreaLID, AreaCode, HspGID) values(1, '15', 4)",
         "insert into Post(PosLID, PosName) values(1, 'ВРАЧ')",
-        // Mixed case on purpose: the order ignores case, Cyrillic included.
-        "insert into Person(PrnLID, PrnSurName, PrnName, PrnOtch, AdrLID, AreaLID, PosLID) values(1, 'Петров', 'ИВАН', 'А', 1, 1, 1)",
+        // Names upper-cased, as every writer stores them; namesakes ordered by name.
+        "insert into Person(PrnLID, PrnSurName, PrnName, PrnOtch, AdrLID, AreaLID, PosLID) values(1, 'ПЕТРОВ', 'ИВАН', 'А', 1, 1, 1)",
         "insert into Person(PrnLID, PrnSurName, PrnName, PrnOtch, AdrLID) values(2, 'АБРАМОВ', 'ПЁТР', 'Б', 2)",
-        "insert into Person(PrnLID, PrnSurName, PrnName, PrnOtch) values(3, 'петров', 'АНТОН', 'В')",
+        "insert into Person(PrnLID, PrnSurName, PrnName, PrnOtch) values(3, 'ПЕТРОВ', 'АНТОН', 'В')",
         "insert into Person(PrnLID, PrnSurName, PrnName, PrnOtch) values(4, 'ЯКОВЛЕВ', 'ИВАН', 'Г')",
         "insert into Document values(1, '2026-01-01', '1', 1, 1, '2026-01-01 10:00:00', '2026-01-05 10:00:00', 1, 1)",
         "insert into Document values(2, '2026-02-01', '2', 1, 1, '2026-02-01 10:00:00', '2026-02-01 10:00:00', 1, 1)",
@@ -63,7 +63,7 @@ private slots:
         dm.SetPersonRow(2); // Петров Иван: everything found
         QCOMPARE(changed.count(), 1);
         const TPersonDetails& d = dm.Details();
-        QCOMPARE(dm.CurrentPerson().SurName.toString(), QString("Петров"));
+        QCOMPARE(dm.CurrentPerson().SurName.toString(), QString("ПЕТРОВ"));
         QCOMPARE(d.House.toString(), QString("12"));
         QCOMPARE(d.Flat.toString(), QString("5"));
         QCOMPARE(d.City.toString(), QString("ГРОДНО"));
@@ -104,9 +104,9 @@ private slots:
             QString sn;
             for (int k = 0, v = i * 7919; k < 4; ++k, v /= letters.size())
                 sn += letters[v % letters.size()];
-            // Same surnames in both cases, and several namesakes, across page boundaries.
+            // Upper-cased as every writer stores them; several namesakes across page boundaries.
             ins.addBindValue(i);
-            ins.addBindValue(i % 2 ? sn.toUpper() : sn);
+            ins.addBindValue(sn.toUpper());
             ins.addBindValue(i % 7 == 0 ? QString() : QString::number(i % 5));
             TDatabase::Exec(ins);
         }
@@ -122,7 +122,10 @@ private slots:
         std::sort(sorted.begin(), sorted.end());
         QCOMPARE(listed, sorted);
         for (const int r : {0, 255, 256, 511, 699}) {
-            const QString prefix = dm.sqlPerson()->Value(r, 1).toString().left(3).toLower();
+            // Typed in lower case, or with a capital first letter: found all the same.
+            QString prefix = dm.sqlPerson()->Value(r, 1).toString().left(3).toLower();
+            if (r % 2)
+                prefix[0] = prefix[0].toUpper();
             QVERIFY(dm.LocatePerson(prefix));
             QVERIFY(dm.PersonRow() <= r);
             QVERIFY(dm.CurrentPerson().SurName.toString().startsWith(prefix, Qt::CaseInsensitive));
@@ -173,6 +176,7 @@ private slots:
     void indexesAreMadeOnce()
     {
         TWorkstation ws;
+        // An index of the older layout: the data module's connection makes it a plain one.
         ws.Exec("create index my_sn on Person(PrnSurName collate UNOCASE)");
         {
             TDM dm(ws.Info());
@@ -181,7 +185,7 @@ private slots:
             dm.EnsureIndex("Person", "idx_paspor_again", "paspor", ixCaseInsensitive);
             dm.EnsureIndex("RegistrationArea", "idx_AreaCodeHspGID", "AreaCode;HspGID", ixCaseInsensitive);
             dm.EnsureIndex("Person", "idx_bad", "NoSuchColumn", ixCaseInsensitive); // ignored
-            // A case-sensitive index on the same column is a different index.
+            // Every index is a plain one: the same columns without the case rule are served too.
             dm.EnsureIndex("Person", "idx_sn_cs", "PrnSurName", 0);
         }
         QSqlQuery q(ws.Db());
@@ -190,8 +194,9 @@ private slots:
         QStringList names;
         while (q.next())
             names << q.value(0).toString();
-        QCOMPARE(names, QStringList({"idx_AreaCodeHspGID", "idx_nm", "idx_otch", "idx_paspor", "idx_person_order", "idx_sn_cs", "my_sn"}));
-        // The index really compares Cyrillic without regard to case.
+        QCOMPARE(names, QStringList({"idx_AreaCodeHspGID", "idx_nm", "idx_otch", "idx_paspor", "idx_person_order", "my_sn"}));
+        // Nothing stored names the program's collation; statements may still use it.
+        QCOMPARE(ws.Scalar("select count(*) from sqlite_master where sql like '%unocase%'").toInt(), 0);
         ws.Exec("insert into Person(PrnLID, PrnSurName) values(1, 'Иванов')");
         QCOMPARE(ws.Scalar("select count(*) from Person where PrnSurName = 'ИВАНОВ' collate UNOCASE").toInt(), 1);
         QCOMPARE(ws.Scalar("select upper('ёж')").toString(), QString("ЁЖ"));

@@ -282,11 +282,13 @@ private slots:
         QCOMPARE(op.title, Utf8("Проба"));
         QCOMPARE(op.log, Utf8("первая строка\nвторая строка\n"));
         QCOMPARE(gaugeAtEnd, 100);
-        // The exchange log: date, time, "> ", the message; line breaks kept.
+        // The exchange log: the run's mark (the process id), date, time, "> ", the message;
+        // line breaks kept, every line of the message with the run's mark.
+        const QString mark = QString("[%1] ").arg(QCoreApplication::applicationPid());
         const QStringList lines = QString::fromUtf8(ReadAll(ws.Root() + "log.txt")).split('\n');
-        QCOMPARE(lines.value(0), Utf8("10.12.2026 10:00:00> первая строка"));
-        QCOMPARE(lines.value(1), Utf8("вторая строка"));
-        QCOMPARE(lines.value(2), Utf8("10.12.2026 10:00:00> "));
+        QCOMPARE(lines.value(0), mark + Utf8("10.12.2026 10:00:00> первая строка"));
+        QCOMPARE(lines.value(1), mark + Utf8("вторая строка"));
+        QCOMPARE(lines.value(2), mark + Utf8("10.12.2026 10:00:00> "));
     }
 
     void windowCancelledRun()
@@ -341,7 +343,7 @@ private slots:
         QCOMPARE(second.title, Utf8(RplText::ScriptImportTitle));
         QVERIFY(second.log.endsWith(Utf8(RplText::ErrorPrefix) + RplText::Interrupted));
         const QString log = QString::fromUtf8(ReadAll(ws.Root() + "log.txt"));
-        QVERIFY(log.contains(Utf8(RplText::OtherWorkstation) + "\n\n\n10.12.2026 10:00:00> "));
+        QVERIFY(log.contains(Utf8(RplText::OtherWorkstation) + QString("\n\n\n[%1] 10.12.2026 10:00:00> ").arg(QCoreApplication::applicationPid())));
     }
 
     void refusedBeforeAnyWindow()

@@ -7,6 +7,7 @@
 #include "app/Unit_Startup.h"
 #include "data/Unit_DataModule.h"
 #include "data/Unit_Database.h"
+#include "data/Unit_DatabaseTools.h"
 #include "data/Unit_Schema.h"
 #include "exchange/RplImport.h"
 #include "exchange/StrConst.h"
@@ -397,6 +398,44 @@ private slots:
         QVERIFY(!loginShown);
         QCOMPARE(AskedTexts().last(), Utf8("Ошибка первого запуска приложения. \r\nДальнейшее выполнение приложения не возможно. "
                                            "\r\nОбратитесь к разработчику."));
+    }
+
+    // The dated copies made before each import: the newest few stay, the settings key
+    // DatabaseCopiesKept names how many (5 when unset), the one just made always stays, and
+    // files of other names are never touched.
+    void datedCopiesArePruned()
+    {
+        TWorkstation ws;
+        MakeRegistry(ws.PolyFolder());
+        const QString velta = ws.Root() + "velta";
+        const QString folder = ws.MainFolder();
+        const QStringList older{"velta_20261201_080000.db", "velta_20261202_080000.db", "velta_20261203_080000.db",
+                                "velta_20261204_080000.db", "velta_20261205_080000.db", "velta_20261206_080000.db"};
+        for (const QString& name : older + QStringList{"velta_keep.db", "velta_20261201_080000.db.txt"})
+            WriteBytes(folder + name, "old copy");
+        const auto copies = [&] {
+            QStringList names = QDir(folder).entryList({"velta_*"}, QDir::Files, QDir::Name);
+            return names;
+        };
+        MakeServerArchive(ws.ImportFolder() + "ref.s2w", "000042_20261201000000", {{"MedPreparat.db", Medicines(2)}});
+        QCOMPARE(RunAdminExchangeCommand({"import-server", folder, ws.ImportFolder() + "ref.s2w"}, velta), 0);
+        QCOMPARE(copies(), (QStringList{"velta_20261201_080000.db.txt", "velta_20261203_080000.db", "velta_20261204_080000.db",
+                                        "velta_20261205_080000.db", "velta_20261206_080000.db", "velta_20261210_100000.db",
+                                        "velta_keep.db"}));
+        // One copy kept: only the one just made. A setting below one counts as one.
+        for (const char* kept : {"1", "0"}) {
+            ws.Info().WriteString("Settings", TDatabaseTools::CopiesKeptKey, QString::fromLatin1(kept));
+            MakeServerArchive(ws.ImportFolder() + "ref.s2w", "000042_20261201000000", {{"MedPreparat.db", Medicines(2)}});
+            QCOMPARE(RunAdminExchangeCommand({"import-server", folder, ws.ImportFolder() + "ref.s2w"}, velta), 0);
+            QCOMPARE(copies(), (QStringList{"velta_20261201_080000.db.txt", "velta_20261210_100000.db", "velta_keep.db"}));
+        }
+        // The pruning alone, with the newest copy older than one kept.
+        for (const QString& name : older)
+            WriteBytes(folder + name, "old copy");
+        QCOMPARE(TDatabaseTools::PruneDatedCopies(folder, 2, folder + "velta_20261201_080000.db"),
+                 (QStringList{folder + "velta_20261206_080000.db", folder + "velta_20261205_080000.db",
+                              folder + "velta_20261204_080000.db", folder + "velta_20261203_080000.db",
+                              folder + "velta_20261202_080000.db"}));
     }
 
     void commandLineImports()

@@ -6,6 +6,7 @@
 #include "app/Unit_Dialogs.h"
 #include "exchange/RplRegistry.h"
 #include "exchange/StrConst.h"
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 
@@ -148,6 +149,31 @@ private slots:
         QVERIFY(p.waitForFinished(60000));
         QCOMPARE(p.exitCode(), 1);
         QVERIFY(QString::fromUtf8(p.readAllStandardError()).contains(U("Папка базы данных поликлиники недоступна")));
+    }
+
+    // Two programs import two registries (the same towns and streets, other patients) into one
+    // database at once: their batches take turns, and each batch reads again what the other
+    // committed, so no identifier is handed out twice and no town or street is added twice.
+    void twoImportsIntoOneDatabase()
+    {
+        TWorkstation ws;
+        Prepare(ws, 25000);
+        const QString other = ws.Root() + "poly2/";
+        QDir().mkpath(other);
+        Generate(other, 25000, 5, 10, 7, 300000);
+        QProcess first, second;
+        first.setStandardOutputFile(QProcess::nullDevice());
+        second.setStandardOutputFile(QProcess::nullDevice());
+        first.start(Admin(), {"import-registry", ws.MainFolder(), ws.PolyFolder()});
+        second.start(Admin(), {"import-registry", ws.MainFolder(), other});
+        QVERIFY(first.waitForFinished(180000) && second.waitForFinished(180000));
+        QVERIFY2(first.exitCode() == 0, first.readAllStandardError().constData());
+        QVERIFY2(second.exitCode() == 0, second.readAllStandardError().constData());
+        QCOMPARE(ws.Scalar("select count(*) from Person").toInt(), 50000);
+        CheckOnlyCompletePatients(ws);
+        QCOMPARE(ws.Scalar("select count(*) from City").toInt(), 5);
+        QCOMPARE(ws.Scalar("select count(*) from Street").toInt(), 50);
+        QCOMPARE(ws.Scalar("select count(*) from Post").toInt(), 7);
     }
 
     // Killed in the middle of a large run: the database is sound, every patient in it is

@@ -240,7 +240,17 @@ private slots:
         QCOMPARE(w.C<QProgressBar>("PB")->value(), 0);
         QCOMPARE(CurrentWait(), nullptr);
 
+        // A range of two billion areas: refused at once with its message, the wizard ready.
         w.Type("edAgeMin", "10");
+        w.Type("edUchastok", "1-2000000000");
+        TDialogs::ClearAsked();
+        w.Key(Qt::Key_F4);
+        QCOMPARE(AskedTexts(), QStringList{"Диапазон участков \"1-2000000000\" слишком велик: в списке участков может быть "
+                                           "не более 10000 номеров."});
+        QVERIFY(!w.form->Busy());
+        QCOMPARE(CurrentWait(), nullptr);
+
+        w.Type("edUchastok", "1, 2, 6 - 14");
         w.C<QDateEdit>("edDateBegin")->setDate(QDate(2026, 1, 1));
         QCOMPARE(w.form->CommonItems(), QStringList({"*", "0", "1,2,6-14", "01.01.2026", "10.12.2026", "10", "70", "2"}));
         w.Space("chbReport2");

@@ -99,6 +99,20 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(AppException, TAreaList("1,a-5"));
         QVERIFY_THROWS_EXCEPTION(AppException, TAreaList("2-x"));
     }
+    // Ranges are expanded code by code: a huge one is refused at once with a message.
+    void areaRangeTooLarge()
+    {
+        QCOMPARE(TAreaList("1-10000").Items().size(), 10000);
+        QCOMPARE(TAreaList("5,1-9999,20").Items().size(), 10001);
+        for (const char* text : {"1-2000000000", "1-10001", "1-5000,6000-11000", "0-2147483647"}) {
+            try {
+                TAreaList list{QString::fromLatin1(text)};
+                QFAIL(text);
+            } catch (const AppException& e) {
+                QVERIFY2(e.Message().contains(QString::fromUtf8("слишком велик")), qPrintable(e.Message()));
+            }
+        }
+    }
 
     // Codes compare as text; a range selects codes without leading zeros; text that would
     // break a pasted statement selects nobody and leaves the data alone.

@@ -29,6 +29,12 @@ private slots:
         QTest::newRow("negative") << "-5" << -5 << "";
         QTest::newRow("letter") << "12a" << 0 << "Вводите только цифры!";
         QTest::newRow("decimal") << "1,5" << 0 << "Вводите только цифры!";
+        // A control character anywhere: the conversion must not stop at it and keep the digits.
+        QTest::newRow("nul inside") << QString::fromUtf8("12\0abc", 6) << 0 << "Вводите только цифры!";
+        QTest::newRow("nul after") << QString::fromUtf8("12\0", 3) << 0 << "Вводите только цифры!";
+        QTest::newRow("tab after") << "12\t" << 0 << "Вводите только цифры!";
+        QTest::newRow("escape before") << "\x1b" "12" << 0 << "Вводите только цифры!";
+        QTest::newRow("blanks around") << " 12 " << 12 << "";
     }
     void intValue()
     {
@@ -48,8 +54,9 @@ private slots:
         QCOMPARE(GetFloatValue(",5"), 0.5);
         // Nothing but digits, one separator and a sign: no NaN to slip past the range checks.
         for (const char* bad : {"1.5", "nan", "NaN", "inf", "-inf", "1 234,5", "1\u00a0234,5", "1e5", "1,2,3",
-                                "5-", "+", ",", "1,5x"})
+                                "5-", "+", ",", "1,5x", "1,5\t", "\x7f" "1"})
             QCOMPARE(Raised([bad] { GetFloatValue(QString::fromUtf8(bad)); }), QString("Вводите только цифры!"));
+        QCOMPARE(Raised([] { GetFloatValue(QString::fromUtf8("1,5\0" "9", 5)); }), QString("Вводите только цифры!"));
         QCOMPARE(Raised([] { GetFloatValue(QString(400, u'9')); }), QString("Вводите только цифры!")); // not finite
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         QCOMPARE(GetFloatValue("1.5"), 1.5);

@@ -9,8 +9,20 @@ const char* const kLessThan = "Значение не может быть мен�
 const char* const kGreaterThan = "Значение не может быть больше чем %1";
 }
 
+namespace {
+// A control character (U+0000 among them, where the conversion would stop and take the
+// digits before it) makes the text no number, wherever it stands.
+void RefuseControlCharacters(const QString& text)
+{
+    for (const QChar c : text)
+        if (c.category() == QChar::Other_Control)
+            throw AppException(QString::fromUtf8(kOnlyDigits));
+}
+} // namespace
+
 int GetIntValue(const QString& text)
 {
+    RefuseControlCharacters(text);
     const QString t = text.trimmed();
     if (t.isEmpty())
         return 0;
@@ -23,6 +35,7 @@ int GetIntValue(const QString& text)
 
 double GetFloatValue(const QString& text)
 {
+    RefuseControlCharacters(text);
     const QString t = text.trimmed();
     if (t.isEmpty())
         return 0.0;

@@ -277,6 +277,7 @@ bool TDM::HasIndexOn(const QString& table, const QStringList& fields, bool caseI
 
 bool TDM::HasIndexOn(QSqlDatabase& db, const QString& table, const QStringList& fields, bool caseInsensitive)
 {
+    Q_UNUSED(caseInsensitive);
     QSqlQuery list(db);
     TDatabase::Prepare(list, "select name from pragma_index_list(:T)");
     list.bindValue(":T", table);
@@ -287,11 +288,12 @@ bool TDM::HasIndexOn(QSqlDatabase& db, const QString& table, const QStringList& 
         info.bindValue(":I", list.value(0));
         TDatabase::Exec(info);
         QStringList cols;
+        // Every index of the program is a plain binary one (see EnsureIndex); an index with
+        // another collation orders differently and does not count.
         bool sameRule = true;
         while (info.next()) {
             cols << info.value(0).toString();
-            const bool ci = info.value(1).toString().compare(TDatabase::CaseInsensitiveCollation, Qt::CaseInsensitive) == 0;
-            sameRule = sameRule && ci == caseInsensitive;
+            sameRule = sameRule && info.value(1).toString().compare("BINARY", Qt::CaseInsensitive) == 0;
         }
         if (sameRule && cols.size() == fields.size()) {
             bool same = true;
@@ -311,16 +313,18 @@ void TDM::EnsureIndex(const QString& table, const QString& name, const QString& 
 
 void TDM::EnsureIndex(QSqlDatabase& db, const QString& table, const QString& name, const QString& fields, int options)
 {
+    // A case-insensitive index is a plain one too: the columns it serves (names, registry keys,
+    // codes) are stored upper-cased by every writer, and a collation of the program's own in
+    // the file would make it unreadable to every other SQLite tool.
     const QStringList cols = fields.split(';', Qt::SkipEmptyParts);
-    const bool ci = options & ixCaseInsensitive;
     try {
         for (const QString& c : cols)
             RequireKnownColumn(table, c.trimmed());
-        if (HasIndexOn(db, table, cols, ci))
+        if (HasIndexOn(db, table, cols, options & ixCaseInsensitive))
             return;
         QStringList parts;
         for (const QString& c : cols)
-            parts << (ci ? c.trimmed() + " collate " + TDatabase::CaseInsensitiveCollation : c.trimmed());
+            parts << c.trimmed();
         QSqlQuery q(db);
         TDatabase::Exec(q, QString("create %1index if not exists \"%2\" on %3 (%4)")
                                .arg((options & ixUnique) ? "unique " : "", QString(name).remove('"'), table,
@@ -381,9 +385,8 @@ int TDM::RowOfPerson(const QVariant& prnLID, const QVariant& surname)
     if (surname.isNull()) {
         TDatabase::Prepare(same, QString("select PrnLID from person where PrnSurName is null") + kPersonOrder);
     } else {
-        before = ScalarInt(m_db, "select count(*) from person where PrnSurName is null or PrnSurName < ? collate UNOCASE",
-                           surname);
-        TDatabase::Prepare(same, QString("select PrnLID from person where PrnSurName = ? collate UNOCASE") + kPersonOrder);
+        before = ScalarInt(m_db, "select count(*) from person where PrnSurName is null or PrnSurName < ?", surname);
+        TDatabase::Prepare(same, QString("select PrnLID from person where PrnSurName = ?") + kPersonOrder);
         same.bindValue(0, surname);
     }
     TDatabase::Exec(same);
@@ -398,10 +401,11 @@ int TDM::LocatePersonRow(const QString& prefix)
     if (prefix.isEmpty())
         return -1;
     QSqlQuery q(m_db);
-    // The first surname not sorting before the prefix is the first one that can begin with it.
-    TDatabase::Prepare(q, QString("select PrnLID, PrnSurName from person where PrnSurName >= ? collate UNOCASE") +
-                              kPersonOrder + " limit 1");
-    q.bindValue(0, prefix);
+    // Names are stored upper-cased, so the typed text is too (Cyrillic included); the first
+    // surname not sorting before it is the first one that can begin with it.
+    TDatabase::Prepare(q, QString("select PrnLID, PrnSurName from person where PrnSurName >= ?") + kPersonOrder +
+                              " limit 1");
+    q.bindValue(0, TDatabase::Fold(prefix));
     TDatabase::Exec(q);
     if (!q.next() || !q.value(1).toString().startsWith(prefix, Qt::CaseInsensitive))
         return -1;

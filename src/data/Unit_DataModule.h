@@ -91,7 +91,8 @@ public:
 
     int GetNextID(const QString& table, const QString& field);
     // fields: column names separated by ";". Creates the index unless one on exactly these
-    // columns with the same case rule exists under any name; a failure is ignored.
+    // columns exists under any name; a failure is ignored. Every index is a plain binary one:
+    // ixCaseInsensitive columns hold upper-cased text, so binary order is case-blind there.
     void EnsureIndex(const QString& table, const QString& name, const QString& fields, int options);
     bool HasIndexOn(const QString& table, const QStringList& fields, bool caseInsensitive);
     // The same on any connection to a workstation database (the exchange has its own).

@@ -1,5 +1,6 @@
 #include "data/Unit_Database.h"
 #include "app/Unit_Exceptions.h"
+#include "data/Unit_SchemaUpgrade.h"
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -71,12 +72,31 @@ int CompareNoCase(void*, int n1, const void* s1, int n2, const void* s2)
     return a < aEnd ? 1 : b < bEnd ? -1 : 0;
 }
 
-sqlite3* Handle(QSqlDatabase& db)
+sqlite3* Handle(const QSqlDriver* driver)
 {
-    const QVariant v = db.driver()->handle();
+    const QVariant v = driver ? driver->handle() : QVariant();
     if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
         return nullptr;
     return *static_cast<sqlite3* const*>(v.constData());
+}
+
+sqlite3* Handle(QSqlDatabase& db) { return Handle(db.driver()); }
+
+// The engine's error, with a sentence of its own when another program held the file longer
+// than the connection waits: the engine's "database is locked" says neither what nor where.
+EDatabaseError EngineError(const QSqlError& e, sqlite3* h)
+{
+    QString text = e.databaseText();
+    if (text.isEmpty())
+        text = e.text();
+    const int code = e.nativeErrorCode().toInt() & 0xff;
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED) {
+        const char* file = h ? sqlite3_db_filename(h, "main") : nullptr;
+        return EDatabaseError(QString("База данных \"%1\" занята другой программой (импорт, экспорт или копирование) "
+                                      "дольше %2 с; повторите действие, когда та закончит работу (%3)")
+                                  .arg(file ? QString::fromUtf8(file) : QString(), QString::number(TDatabase::BusyTimeoutMs / 1000), text));
+    }
+    return EDatabaseError(text);
 }
 
 } // namespace
@@ -100,8 +120,10 @@ QSqlDatabase TDatabase::Open(const QString& connectionName, const QString& file,
         Close(connectionName);
     QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", connectionName);
     db.setDatabaseName(file);
-    db.setConnectOptions(mode == ReadOnly ? "QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"
-                                          : "QSQLITE_BUSY_TIMEOUT=5000");
+    // A second program on the same file (velta-admin beside the workstation) waits for the
+    // other's write to end rather than failing at once.
+    const QString busy = QString("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs);
+    db.setConnectOptions(mode == ReadOnly ? "QSQLITE_OPEN_READONLY;" + busy : busy);
     if (!db.open()) {
         const QString text = db.lastError().text();
         db = QSqlDatabase();
@@ -120,6 +142,8 @@ QSqlDatabase TDatabase::Open(const QString& connectionName, const QString& file,
         if (mode != ReadOnly) {
             Exec(q, "pragma journal_mode=WAL");
             Exec(q, "pragma synchronous=NORMAL");
+            q.finish();
+            TSchemaUpgrade::Run(db);
         }
     } catch (...) {
         db.close();
@@ -152,19 +176,19 @@ QString TDatabase::EngineText(const QSqlQuery& q)
 void TDatabase::Exec(QSqlQuery& q, const QString& sql)
 {
     if (!q.exec(sql))
-        throw EDatabaseError(EngineText(q));
+        throw EngineError(q.lastError(), Handle(q.driver()));
 }
 
 void TDatabase::Prepare(QSqlQuery& q, const QString& sql)
 {
     if (!q.prepare(sql))
-        throw EDatabaseError(EngineText(q));
+        throw EngineError(q.lastError(), Handle(q.driver()));
 }
 
 void TDatabase::Exec(QSqlQuery& q)
 {
     if (!q.exec())
-        throw EDatabaseError(EngineText(q));
+        throw EngineError(q.lastError(), Handle(q.driver()));
 }
 
 void TDatabase::Exec(QSqlDatabase& db, const QString& sql)
@@ -175,17 +199,26 @@ void TDatabase::Exec(QSqlDatabase& db, const QString& sql)
 
 void TDatabase::Transaction(QSqlDatabase& db)
 {
-    if (!db.transaction())
-        throw EDatabaseError(db.lastError().text());
+    // Every transaction of the program writes: taking the write lock at its start makes a
+    // second program wait for it (busy timeout). A deferred transaction that has read first
+    // cannot wait for the lock and would fail at once.
+    QSqlQuery q(db);
+    Exec(q, "begin immediate");
 }
 
 void TDatabase::Commit(QSqlDatabase& db)
 {
-    if (!db.commit())
-        throw EDatabaseError(db.lastError().text());
+    QSqlQuery q(db);
+    Exec(q, "commit");
 }
 
-void TDatabase::Rollback(QSqlDatabase& db) { db.rollback(); }
+void TDatabase::Rollback(QSqlDatabase& db)
+{
+    if (!InTransaction(db))
+        return;
+    QSqlQuery q(db);
+    q.exec("rollback");
+}
 
 bool TDatabase::InTransaction(QSqlDatabase& db)
 {

@@ -1,8 +1,11 @@
 #pragma once
 // Connections to the workstation database (one SQLite file, velta.db) and to the small
 // SQLite table files of the exchange. Every connection gets Unicode-aware upper() and
-// lower() and the collation UNOCASE, which compares Cyrillic without regard to case:
-// SQLite's own functions and NOCASE fold ASCII only.
+// lower() and the collation UNOCASE, which compares Cyrillic without regard to case
+// (SQLite's own functions and NOCASE fold ASCII only), for statements only: nothing stored
+// in a file (index, column, view) refers to them, so every SQLite tool reads and checks the
+// files. A connection opened for writing brings an older file to that rule (TSchemaUpgrade).
+// Every connection waits up to BusyTimeoutMs for another program's lock.
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -12,6 +15,7 @@ class TDatabase {
 public:
     enum Mode { ReadWrite, ReadOnly, Create };
     static constexpr const char* CaseInsensitiveCollation = "UNOCASE";
+    static constexpr int BusyTimeoutMs = 10000;
 
     // Opens (or, with Create, makes) the database file under a connection name of its own.
     // ReadWrite and ReadOnly refuse a missing file. Throws EDatabaseError.
@@ -24,6 +28,7 @@ public:
     static void Prepare(QSqlQuery& q, const QString& sql);
     static void Exec(QSqlQuery& q);
     static void Exec(QSqlDatabase& db, const QString& sql);
+    // A writing transaction: takes the write lock at once (waiting for another program's).
     static void Transaction(QSqlDatabase& db);
     static void Commit(QSqlDatabase& db);
     static void Rollback(QSqlDatabase& db);

@@ -12,7 +12,9 @@ const QStringList& TPersonListModel::Columns()
 
 const char* TPersonListModel::OrderBy()
 {
-    return " order by PrnSurName collate UNOCASE, PrnName collate UNOCASE, PrnOtch collate UNOCASE, PrnLID";
+    // Binary order over names that every writer stores upper-cased: the alphabetical order,
+    // read straight from the index idx_person_order.
+    return " order by PrnSurName, PrnName, PrnOtch, PrnLID";
 }
 
 void TPersonListModel::Open(const QSqlDatabase& db)

@@ -3,6 +3,7 @@
 #include "app/Unit_Dialogs.h"
 #include "app/Unit_GlobalObjects.h"
 #include "data/Unit_Database.h"
+#include "data/Unit_DatabaseTools.h"
 #include "exchange/StrConst.h"
 #include "exchange/Unit_Archive.h"
 #include "exchange/Unit_ExchangeErrors.h"
@@ -56,6 +57,18 @@ bool SameColumns(const QStringList& a, const QStringList& b)
         if (a[i].compare(b[i], Qt::CaseInsensitive) != 0)
             return false;
     return true;
+}
+
+// The patients' names are stored upper-cased by every writer: the list's binary index then
+// orders them alphabetically, whatever case a server's file carries.
+std::vector<bool> UpperCasedColumns(const QString& table, const QStringList& columns)
+{
+    std::vector<bool> upper(size_t(columns.size()), false);
+    if (table.compare("Person", Qt::CaseInsensitive) == 0)
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            for (const char* name : {"PrnSurName", "PrnName", "PrnOtch", "PrnMdnName"})
+                upper[size_t(i)] = upper[size_t(i)] || columns[i].compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+    return upper;
 }
 
 // Runs the main connection's close and reopen around a scope, in the main thread.
@@ -275,6 +288,10 @@ void TImServerToWorkstation::ReplaceTables(const QString& folder)
                            TDatabase::Exec(q);
                        });
     Log("Копия базы данных до замены справочников: " + m_backup);
+    // The copies of earlier imports: the newest few stay (the settings key names how many).
+    const int keep = Info().ReadInteger("Settings", TDatabaseTools::CopiesKeptKey, TDatabaseTools::DefaultCopiesKept);
+    for (const QString& old : TDatabaseTools::PruneDatedCopies(Info().MainDBPath(), keep, m_backup))
+        Log("Удалена старая копия базы данных: " + old);
 
     m_maximum = int(tables.size());
     m_position = 0;
@@ -295,9 +312,11 @@ void TImServerToWorkstation::ReplaceTables(const QString& folder)
             TDatabase::Prepare(ins, "insert into " + Quoted(t.table) + " (" + quoted.join(", ") + ") values (" +
                                         QStringList(t.columns.size(), "?").join(", ") + ")");
             const int n = int(t.columns.size());
+            const std::vector<bool> upper = UpperCasedColumns(t.table, t.columns);
             while (src.next()) {
                 for (int i = 0; i < n; ++i)
-                    ins.bindValue(i, src.value(i));
+                    ins.bindValue(i, upper[size_t(i)] && !src.value(i).isNull() ? QVariant(src.value(i).toString().toUpper())
+                                                                                : src.value(i));
                 try {
                     TDatabase::Exec(ins);
                 } catch (const std::exception& e) {

@@ -26,6 +26,11 @@ QStringList SplitLines(const QString& message)
 {
     return QString(message).replace("\r\n", "\n").replace('\r', '\n').split('\n');
 }
+
+// The mark of this program's run at the start of each of its lines in the exchange log, so
+// that the lines of two programs writing at once (the workstation and velta-admin) can be
+// told apart.
+QString RunMark() { return QString("[%1] ").arg(QCoreApplication::applicationPid()); }
 } // namespace
 
 TRplWindow* Replicator() { return g_replicator; }
@@ -160,7 +165,9 @@ TRplThread::TRplThread(TAppInfo& info) : m_info(info)
     QDir().mkpath(info.LogFolder());
     m_exchangeLog.setFileName(QDir(info.LogFolder()).filePath("log.txt"));
     const bool existed = m_exchangeLog.exists();
-    if (!m_exchangeLog.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+    // Unbuffered and appending: each message reaches the file in one write at its end, so
+    // another program's lines never land in the middle of it.
+    if (!m_exchangeLog.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text | QIODevice::Unbuffered))
         throw EFileError(QString("Не удаётся открыть журнал обмена \"%1\": %2")
                              .arg(m_exchangeLog.fileName(), m_exchangeLog.errorString()));
     if (existed && m_exchangeLog.write("\n\n") != 2)
@@ -260,10 +267,11 @@ void TRplThread::Log(const QString& message, bool toExportLog)
             m_window->AddLogLine(line);
     });
     const QDateTime now = TClock::Now();
-    const QByteArray line = (QLocale().toString(now.date(), QLocale::ShortFormat) + now.toString(" hh:mm:ss") + "> " +
-                             SplitLines(message).join('\n') + "\n")
+    const QString mark = RunMark();
+    const QByteArray line = (mark + QLocale().toString(now.date(), QLocale::ShortFormat) + now.toString(" hh:mm:ss") +
+                             "> " + SplitLines(message).join('\n' + mark) + "\n")
                                 .toUtf8();
-    if (m_exchangeLog.write(line) != line.size() || !m_exchangeLog.flush())
+    if (m_exchangeLog.write(line) != line.size())
         throw EFileError(QString("Не удаётся записать журнал обмена \"%1\"").arg(m_exchangeLog.fileName()));
     if (toExportLog && m_exportLog.isOpen()) {
         const QByteArray plain = (SplitLines(message).join('\n') + "\n").toUtf8();

@@ -149,6 +149,12 @@ void TRegistryImport::ReadExisting()
 {
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
+    TDatabase::Exec(q, "pragma data_version");
+    m_dataVersion = q.next() ? q.value(0).toLongLong() : -1;
+    for (auto* h : {&m_cities, &m_streets, &m_posts, &m_regions, &m_areas})
+        h->clear();
+    m_persons.clear();
+    m_counters.clear();
     TDatabase::Exec(q, "select PrnLID, paspor, AdrLID from Person where coalesce(paspor, '') <> '' order by PrnLID");
     while (q.next())
         InsertFirst(m_persons, Fold(q.value(1).toString()), TPersonRef{q.value(0).toInt(), q.value(2)});
@@ -248,6 +254,16 @@ void TRegistryImport::Begin()
     TDatabase::Transaction(m_db);
     m_inTransaction = true;
     m_batch = 0;
+    // Another program committed since the workstation's rows and counters were read (an
+    // import of its own between two batches of this one): read them again under this
+    // transaction's write lock, so that no identifier is handed out twice and no town,
+    // street or patient is added twice.
+    QSqlQuery q(m_db);
+    TDatabase::Exec(q, "pragma data_version");
+    if (q.next() && q.value(0).toLongLong() != m_dataVersion) {
+        q.finish();
+        ReadExisting();
+    }
 }
 
 void TRegistryImport::CommitBatch()

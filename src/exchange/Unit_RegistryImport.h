@@ -125,6 +125,9 @@ private:
     QHash<QString, QVariant> m_cityFor;     // KOD_TOWN
     QHash<QString, QVariant> m_streetFor;   // KOD_STREET + KOD_TOWN
     QHash<QString, qint64> m_counters;      // SysTable, last value handed out
+    // The database's data_version when the above was read: another program's commit since
+    // then (velta-admin beside the workstation) makes the next batch read them again.
+    qint64 m_dataVersion = -1;
     QStringList m_dirtyCounters;
     // The counters as they stood before the row in hand first advanced them (-1: not yet read).
     std::vector<std::pair<QString, qint64>> m_rowCounters;

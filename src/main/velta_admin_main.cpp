@@ -4,7 +4,10 @@
 //                                     settings of the program VELTA (default: the velta
 //                                     beside this program) at it
 //   velta-admin report FOLDER CHOICE ... a report of the wizard as PDF (and CSV)
+//   velta-admin check FOLDER          the file's and the register's consistency
+//   velta-admin backup FOLDER FILE    a consistent copy of velta.db, also while it is in use
 #include "app/Unit_Exceptions.h"
+#include "data/Unit_DatabaseTools.h"
 #include "data/Unit_DemoData.h"
 #include "data/Unit_Schema.h"
 #include "exchange/Unit_AdminExchange.h"
@@ -14,14 +17,34 @@
 #include <QTextStream>
 
 namespace {
+// Exit codes: 0 done; 1 failed, a wrong option or parameter too (message on stderr); 2 an
+// unknown command or a wrong number of its arguments (the usage); 3 the report found no data;
+// 4 check found faults.
+const int kFailed = 1, kUsage = 2, kFaultsFound = 4;
+
+QString UsageText()
+{
+    return QString::fromUtf8("Использование:\n"
+                             "  velta-admin init-db ПАПКА            создать пустую базу данных рабочего места\n"
+                             "  velta-admin demo ПАПКА [ПРОГРАММА]   создать демонстрационную поликлинику\n")
+        + AdminExchangeUsage() + QString::fromUtf8(kReportCommandUsage)
+        + QString::fromUtf8("  velta-admin check ПАПКА              проверить базу данных ПАПКА/velta.db: целостность файла,\n"
+                            "                                       адреса пациентов, документы и их диагнозы, счётчики SysTable,\n"
+                            "                                       повторы регистрационных ключей\n"
+                            "  velta-admin backup ПАПКА ФАЙЛ        согласованная копия ПАПКА/velta.db в ФАЙЛ (можно во время работы)\n"
+                            "  velta-admin --help | --version\n"
+                            "Коды завершения: 0 — выполнено; 1 — ошибка, также неверный ключ или параметр (сообщение в stderr);\n"
+                            "  2 — неизвестная команда или неверное число её аргументов (выводится эта справка);\n"
+                            "  3 — для отчёта нет данных (report); 4 — проверка нашла нарушения (check).\n");
+}
+
 int Usage()
 {
-    QTextStream(stderr) << "Использование:\n"
-                           "  velta-admin init-db ПАПКА            создать пустую базу данных рабочего места\n"
-                           "  velta-admin demo ПАПКА [ПРОГРАММА]   создать демонстрационную поликлинику\n"
-                        << AdminExchangeUsage() << kReportCommandUsage;
-    return 2;
+    QTextStream(stderr) << UsageText();
+    return kUsage;
 }
+
+QString DatabaseIn(const QString& folder) { return QDir(folder).filePath("velta.db"); }
 }
 
 int main(int argc, char** argv)
@@ -33,7 +56,31 @@ int main(int argc, char** argv)
     if (args.size() < 2)
         return Usage();
     QTextStream out(stdout), err(stderr);
+    if (args[1] == "--help" || args[1] == "-h") {
+        out << UsageText();
+        return 0;
+    }
+    if (args[1] == "--version") {
+        out << "velta-admin " << VELTA_VERSION << "\n";
+        return 0;
+    }
     try {
+        if (args[1] == "check" && args.size() == 3) {
+            const QStringList findings = TDatabaseTools::Check(DatabaseIn(args[2]));
+            for (const QString& f : findings)
+                out << f << "\n";
+            if (findings.isEmpty()) {
+                out << "Нарушений не найдено: " << DatabaseIn(args[2]) << "\n";
+                return 0;
+            }
+            out << "Найдено нарушений: " << findings.size() << "\n";
+            return kFaultsFound;
+        }
+        if (args[1] == "backup" && args.size() == 4) {
+            TDatabaseTools::Backup(DatabaseIn(args[2]), args[3]);
+            out << "Копия базы данных " << DatabaseIn(args[2]) << " записана в " << args[3] << "\n";
+            return 0;
+        }
         if (args[1] == "init-db" && args.size() == 3) {
             TSchema::CreateWorkstationDatabase(args[2]);
             out << "Создана база данных " << args[2] << "/velta.db\n";
@@ -50,7 +97,7 @@ int main(int argc, char** argv)
         }
     } catch (const std::exception& e) {
         err << ExceptionText(e) << "\n";
-        return 1;
+        return kFailed;
     }
     return Usage();
 }

@@ -60,6 +60,7 @@ QString GeneralNumber(double value)
 
 TAreaList::TAreaList(const QString& text) : m_text(text)
 {
+    qint64 codes = 0;
     for (const QString& word : text.split(',', Qt::SkipEmptyParts)) {
         if (!word.contains('-')) {
             m_order.push_back(int(m_words.size()));
@@ -79,6 +80,14 @@ TAreaList::TAreaList(const QString& text) : m_text(text)
         const int a = ParseWholeNumber(pieces[0]);
         const int b = ParseWholeNumber(pieces[1]);
         if (b >= a) {
+            // The list is expanded code by code (Items): a range of millions would hang the
+            // wizard and exhaust memory, and no polyclinic has that many areas.
+            codes += qint64(b) - a + 1;
+            if (codes > MaxCodes)
+                throw AppException(QString::fromUtf8("Диапазон участков \"%1\" слишком велик: в списке участков "
+                                                     "может быть не более %2 номеров.")
+                                       .arg(word)
+                                       .arg(MaxCodes));
             m_order.push_back(-1 - int(m_ranges.size()));
             m_ranges.push_back({a, b});
         }

@@ -35,7 +35,11 @@ QString GeneralNumber(double value);
 // values, never as text of the statement, so a quote or a semicolon selects nobody.
 class TAreaList {
 public:
-    explicit TAreaList(const QString& text); // throws AppException for a range bound that is not a whole number
+    // The most codes the ranges of one list may span together.
+    static constexpr qint64 MaxCodes = 10000;
+    // Throws AppException for a range bound that is not a whole number, and for ranges that
+    // span more than MaxCodes codes together.
+    explicit TAreaList(const QString& text);
     const QString& Text() const { return m_text; }
     const QStringList& Words() const { return m_words; }
     struct TRange { int from, to; };
