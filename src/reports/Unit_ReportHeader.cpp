@@ -41,7 +41,9 @@ void AddTitleMemo(TReportLayout& layout, const QStringList& lines, double pointS
     band.Add({left, 0, width, lines.size() * lineHeight + 2}, lines.join('\n'))
         .Framed(framed)
         .Size(pointSize)
-        .Center();
+        .Center()
+        .Wrap();
+    band.GrowToFit();
 }
 
 void AddSummaryHeader(TReportLayout& layout, const TReportParams& p, bool shortAreaCaption)
@@ -51,19 +53,26 @@ void AddSummaryHeader(TReportLayout& layout, const TReportParams& p, bool shortA
     FramedRow(layout, h, {{126, " Начало отчётного периода"}, {17, Day(p.Start)}, {17, Month(p.Start)}, {17, Year(p.Start)}});
     FramedRow(layout, h, {{126, " Окончание отчётного периода"}, {17, Day(p.Stop)}, {17, Month(p.Stop)}, {17, Year(p.Stop)}});
     Separator(layout, h);
+    // A long city name or area list wraps inside its cell, which grows with the row.
     {
         TReportBand& b = FramedRow(layout, h, {{106, " Название населённого пункта"}, {71, p.CityCaption()}});
         b.cells[0].Center();
+        b.cells[1].Wrap();
+        b.GrowToFit();
     }
     if (shortAreaCaption) {
         TReportBand& b = FramedRow(layout, 3 * kLineHeight + 1,
                                    {{106, " Номер терапевтического участка\n (заполнение не обязательно для сельской\n  местности)"},
                                     {71, "\n" + p.AreaText + "\n"}});
-        b.cells[1].Wrap(false);
+        b.cells[1].Wrap();
+        b.GrowToFit();
     } else {
-        FramedRow(layout, 4 * kLineHeight + 1,
-                  {{106, "Номер (номера) терапевтического участка \n(участков)\n(заполнение не обязательно для сельской\nместности)"},
-                   {71, p.AreaText}});
+        TReportBand& b = FramedRow(
+            layout, 4 * kLineHeight + 1,
+            {{106, "Номер (номера) терапевтического участка \n(участков)\n(заполнение не обязательно для сельской\nместности)"},
+             {71, p.AreaText}});
+        b.cells[1].Wrap();
+        b.GrowToFit();
     }
     Separator(layout, h);
     {
@@ -100,9 +109,10 @@ void AddListHeader(TReportLayout& layout, const TReportParams& p)
         b.Add({0, 0, valueLeft, height}, caption);
         double x = valueLeft;
         for (const auto& [w, text] : values) {
-            b.Add({x, 0, w, height}, text).Align(align);
+            b.Add({x, 0, w, height}, text).Align(align).Wrap(); // a long value wraps, the row grows
             x += w;
         }
+        b.GrowToFit();
     };
     row(h, "", {{17, "День"}, {17, "Месяц"}, {17, "Год"}});
     row(h, "Начало отчётного периода", {{17, Day(p.Start)}, {17, Month(p.Start)}, {17, Year(p.Start)}});
