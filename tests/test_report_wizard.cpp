@@ -398,6 +398,13 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), end);
         QTest::keyClicks(end, typed);
         QCOMPARE(end->date(), date);
+        // Clicked into, in the middle of the year: typed from the day on all the same.
+        begin->setDate(QDate(2020, 7, 7));
+        const QPoint inYear(begin->width() / 2, begin->height() / 2);
+        QTest::mouseClick(begin->findChild<QLineEdit*>(), Qt::LeftButton, {}, inYear);
+        QCOMPARE(QApplication::focusWidget(), begin);
+        QTest::keyClicks(begin, typed);
+        QCOMPARE(begin->date(), date);
         const QStringList items = w.form->CommonItems();
         QCOMPARE(items[3], ShortDateText(date));
         QCOMPARE(items[4], ShortDateText(date));

@@ -1,7 +1,9 @@
 #include "app/Widget_DateInput.h"
 #include <QDateEdit>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 
 namespace {
 // Remembers the section a digit went into; a separator typed when the picker has moved on
@@ -13,7 +15,19 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched != m_edit || event->type() != QEvent::KeyPress)
+        // The picker has the focus; its text field inside gets the mouse.
+        QLineEdit* field = m_edit->findChild<QLineEdit*>();
+        if (watched != m_edit && watched != field)
+            return false;
+        // Clicked into from elsewhere: the day is selected, as after Tab, so the whole date
+        // can be typed from its start.
+        if (event->type() == QEvent::FocusIn)
+            m_clickedIn = static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason;
+        if (event->type() == QEvent::MouseButtonRelease && m_clickedIn) {
+            m_clickedIn = false;
+            m_edit->setSelectedSection(QDateTimeEdit::DaySection);
+        }
+        if (event->type() != QEvent::KeyPress || watched != m_edit)
             return false;
         const QString text = static_cast<QKeyEvent*>(event)->text();
         const QChar ch = text.size() == 1 ? text[0] : QChar();
@@ -29,6 +43,7 @@ protected:
 private:
     QDateEdit* m_edit;
     int m_digitSection = -1;
+    bool m_clickedIn = false;
 };
 }
 
@@ -36,5 +51,8 @@ void SetTypedDateInput(QDateEdit* edit)
 {
     edit->setDisplayFormat(QString::fromLatin1(kTypedDateFormat));
     edit->setCalendarPopup(true);
-    edit->installEventFilter(new TDateTyping(edit));
+    auto* typing = new TDateTyping(edit);
+    edit->installEventFilter(typing);
+    if (QLineEdit* text = edit->findChild<QLineEdit*>())
+        text->installEventFilter(typing);
 }
