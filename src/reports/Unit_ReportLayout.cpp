@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QMutex>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -32,17 +33,20 @@ QFont CellFont(const TReportCell& c)
     return font;
 }
 
-// Long lists measure many cells in a few fonts: the metrics are kept per font.
-const QFontMetricsF& MeasuringMetrics(const TReportCell& c)
+// Long lists measure many cells in a few fonts: the metrics are kept per font. The store is
+// never destroyed, so no font outlives the application's font database at exit.
+QFontMetricsF MeasuringMetrics(const TReportCell& c)
 {
-    thread_local std::map<std::tuple<QString, int, bool>, QFontMetricsF> fonts;
+    static QMutex lock;
+    static auto* fonts = new std::map<std::tuple<QString, int, bool>, QFontMetricsF>;
     const int pixels = qRound(c.pointSize * kMeasureDpi / 72.0);
     const auto key = std::make_tuple(c.fontFamily, pixels, c.bold);
-    auto it = fonts.find(key);
-    if (it == fonts.end()) {
+    QMutexLocker locked(&lock);
+    auto it = fonts->find(key);
+    if (it == fonts->end()) {
         QFont font = CellFont(c);
         font.setPixelSize(pixels);
-        it = fonts.emplace(key, QFontMetricsF(font)).first;
+        it = fonts->emplace(key, QFontMetricsF(font)).first;
     }
     return it->second;
 }
@@ -119,7 +123,7 @@ QStringList TReportCell::Lines() const
     const QStringList paragraphs = text.split('\n');
     if (!wordWrap)
         return paragraphs;
-    const QFontMetricsF& fm = MeasuringMetrics(*this);
+    const QFontMetricsF fm = MeasuringMetrics(*this);
     // A hair narrower than the cell, so that rounding on another device never cuts a line.
     const double width = (rect.width() - 2 * kPadding) * kMeasureDpi / 25.4 * 0.98;
     QStringList lines;
@@ -133,7 +137,7 @@ QStringList TReportCell::Lines() const
 
 double TReportCell::TextHeight() const
 {
-    const QFontMetricsF& fm = MeasuringMetrics(*this);
+    const QFontMetricsF fm = MeasuringMetrics(*this);
     return PixelsToMm(Lines().size() * fm.lineSpacing()) + 2 * kVerticalPadding;
 }
 
