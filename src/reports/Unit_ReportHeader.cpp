@@ -8,16 +8,18 @@ QString Day(const QDate& d) { return QString::number(d.day()); }
 QString Month(const QDate& d) { return QString::number(d.month()); }
 QString Year(const QDate& d) { return QString::number(d.year()); }
 
-// One row of framed cells, left to right, each (width, text).
+// One row of framed cells, left to right, each (width, text). A long text (a city name, an
+// area list) wraps inside its cell, and the row grows as tall as its lines need.
 TReportBand& FramedRow(TReportLayout& layout, double height, const std::vector<std::pair<double, QString>>& cells,
                        Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
 {
     TReportBand& band = layout.AddTitleBand(height);
     double x = kFormLeft;
     for (const auto& [w, text] : cells) {
-        band.Add({x, 0, w, height}, text).Framed().Align(align);
+        band.Add({x, 0, w, height}, text).Framed().Align(align).Wrap();
         x += w;
     }
+    band.GrowToFit();
     return band;
 }
 
@@ -53,26 +55,18 @@ void AddSummaryHeader(TReportLayout& layout, const TReportParams& p, bool shortA
     FramedRow(layout, h, {{126, " Начало отчётного периода"}, {17, Day(p.Start)}, {17, Month(p.Start)}, {17, Year(p.Start)}});
     FramedRow(layout, h, {{126, " Окончание отчётного периода"}, {17, Day(p.Stop)}, {17, Month(p.Stop)}, {17, Year(p.Stop)}});
     Separator(layout, h);
-    // A long city name or area list wraps inside its cell, which grows with the row.
     {
         TReportBand& b = FramedRow(layout, h, {{106, " Название населённого пункта"}, {71, p.CityCaption()}});
         b.cells[0].Center();
-        b.cells[1].Wrap();
-        b.GrowToFit();
     }
     if (shortAreaCaption) {
-        TReportBand& b = FramedRow(layout, 3 * kLineHeight + 1,
-                                   {{106, " Номер терапевтического участка\n (заполнение не обязательно для сельской\n  местности)"},
-                                    {71, "\n" + p.AreaText + "\n"}});
-        b.cells[1].Wrap();
-        b.GrowToFit();
+        FramedRow(layout, 3 * kLineHeight + 1,
+                  {{106, " Номер терапевтического участка\n (заполнение не обязательно для сельской\n  местности)"},
+                   {71, "\n" + p.AreaText + "\n"}});
     } else {
-        TReportBand& b = FramedRow(
-            layout, 4 * kLineHeight + 1,
-            {{106, "Номер (номера) терапевтического участка \n(участков)\n(заполнение не обязательно для сельской\nместности)"},
-             {71, p.AreaText}});
-        b.cells[1].Wrap();
-        b.GrowToFit();
+        FramedRow(layout, 4 * kLineHeight + 1,
+                  {{106, "Номер (номера) терапевтического участка \n(участков)\n(заполнение не обязательно для сельской\nместности)"},
+                   {71, p.AreaText}});
     }
     Separator(layout, h);
     {
