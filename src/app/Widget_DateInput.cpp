@@ -10,14 +10,17 @@ namespace {
 // since is swallowed.
 class TDateTyping : public QObject {
 public:
-    explicit TDateTyping(QDateEdit* edit) : QObject(edit), m_edit(edit) {}
+    explicit TDateTyping(QDateEdit* edit)
+        : QObject(edit), m_edit(edit), m_field(edit->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly))
+    {
+    }
+    QLineEdit* Field() const { return m_field; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         // The picker has the focus; its text field inside gets the mouse.
-        QLineEdit* field = m_edit->findChild<QLineEdit*>();
-        if (watched != m_edit && watched != field)
+        if (watched != m_edit && watched != m_field)
             return false;
         // Clicked into from elsewhere: the day is selected, as after Tab, so the whole date
         // can be typed from its start.
@@ -42,6 +45,7 @@ protected:
 
 private:
     QDateEdit* m_edit;
+    QLineEdit* m_field;
     int m_digitSection = -1;
     bool m_clickedIn = false;
 };
@@ -53,6 +57,6 @@ void SetTypedDateInput(QDateEdit* edit)
     edit->setCalendarPopup(true);
     auto* typing = new TDateTyping(edit);
     edit->installEventFilter(typing);
-    if (QLineEdit* text = edit->findChild<QLineEdit*>())
-        text->installEventFilter(typing);
+    if (typing->Field())
+        typing->Field()->installEventFilter(typing);
 }
