@@ -8,7 +8,12 @@
 #include "exchange/Unit_Archive.h"
 #include "exchange/Unit_ExchangeErrors.h"
 #include "ui/Replications.h"
+#include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QRandomGenerator>
 
 using namespace TestSupport;
@@ -289,6 +294,44 @@ private slots:
         QCOMPARE(lines.value(0), mark + Utf8("10.12.2026 10:00:00> первая строка"));
         QCOMPARE(lines.value(1), mark + Utf8("вторая строка"));
         QCOMPARE(lines.value(2), mark + Utf8("10.12.2026 10:00:00> "));
+    }
+
+    // The longest lines of a run (the folder of the files to send, the copy of the database)
+    // wrap inside the log: read whole without scrolling sideways, in a window that fits the
+    // screen.
+    void windowWrapsLongLines()
+    {
+        TWorkstation ws;
+        MakeRegistry(ws.PolyFolder());
+        ws.Info();
+        const QString folder = "/home/operator/velta/export/" + QString("очень_длинное_имя_папки_").repeated(4) + "/";
+        bool wrapped = false, noSideways = false, fits = false;
+        TOperator op;
+        const bool ok = op.Run([&] {
+            return RunExchange([&] {
+                return TRplThread::Create<TProbe>(false, ws.Info(), [&](TProbe& p) {
+                    p.Say(Utf8(RplText::FilesReadyIn) + folder);
+                    p.Say(Utf8("Копия базы данных до замены справочников: ") + folder + "velta_20261210_100000.db");
+                    InMainThread([&] {
+                        auto* w = static_cast<TReplicator*>(Replicator());
+                        auto* memo = w->findChild<QPlainTextEdit*>("MsgMemo");
+                        QApplication::processEvents();
+                        const QTextBlock first = memo->document()->firstBlock();
+                        wrapped = first.layout() && first.layout()->lineCount() > 1;
+                        noSideways = memo->horizontalScrollBar()->maximum() == 0;
+                        fits = w->screen()->availableGeometry().contains(w->frameGeometry());
+                        if (const QString dir = qEnvironmentVariable("VELTA_SCREENSHOTS"); !dir.isEmpty())
+                            w->grab().save(dir + "/exchange_window_long_lines.png");
+                    });
+                    p.Succeed();
+                });
+            });
+        });
+        QVERIFY(ok);
+        QVERIFY(op.log.contains(folder));
+        QVERIFY(wrapped);
+        QVERIFY(noSideways);
+        QVERIFY(fits);
     }
 
     void windowCancelledRun()

@@ -270,6 +270,69 @@ private slots:
         w.form->LoadSettings();
         QCOMPARE(w.ui()->gridList->columnWidth(1), 123);
     }
+    // An import reopens the patient list, which empties and refills the document lists: the
+    // date columns keep the operator's widths, also when the import was cancelled, and only
+    // those widths are saved; a wrong width in the settings file is not taken.
+    void documentColumnWidthsSurviveAnImport()
+    {
+        TMainWindow w;
+        int imports = 0;
+        ExplorerEntries().RunRegistryImport = [&](const QStringList&) {
+            ++imports;
+            return false; // cancelled
+        };
+        const int widths[] = {91, 133, 144};
+        const int columns[] = {1, 5, 6};
+        for (QTableView* grid : {w.ui()->gridList, w.ui()->gridCard})
+            for (int i = 0; i < 3; ++i)
+                grid->setColumnWidth(columns[i], widths[i] + (grid == w.ui()->gridCard ? 1 : 0));
+        w.dm->SetPersonRow(2);
+        w.form->ImportFromRegistry(QString(), false);
+        w.dm->SetPersonRow(2);
+        QCOMPARE(imports, 1);
+        QVERIFY(w.ui()->gridList->model()->columnCount() > 6);
+        for (QTableView* grid : {w.ui()->gridList, w.ui()->gridCard})
+            for (int i = 0; i < 3; ++i)
+                QCOMPARE(grid->columnWidth(columns[i]), widths[i] + (grid == w.ui()->gridCard ? 1 : 0));
+        // Saved while the lists are empty (the database closed), the widths are still the operator's.
+        w.dm->CloseDatabase();
+        w.form->SaveSettings();
+        QCOMPARE(w.ws.Info().ReadInteger("ExplorerForm", "gridListDocDate_width", 0), 91);
+        QCOMPARE(w.ws.Info().ReadInteger("ExplorerForm", "gridListcrDate_width", 0), 133);
+        QCOMPARE(w.ws.Info().ReadInteger("ExplorerForm", "gridCardLastUpdate_width", 0), 145);
+        w.form.reset();
+        w.dm->ReopenPersons();
+        w.ws.Info().WriteInteger("ExplorerForm", "gridListcrDate_width", 0);
+        w.form = std::make_unique<TExplorerForm>(*w.dm, w.ws.Info());
+        w.Show();
+        w.dm->SetPersonRow(2);
+        QCOMPARE(w.ui()->gridList->columnWidth(1), 91);
+        QCOMPARE(w.ui()->gridList->columnWidth(5), 150); // 0 refused: the design width
+        QCOMPARE(w.ui()->gridCard->columnWidth(6), 145);
+    }
+
+    // The surname search shows the patient found as the first visible row, his namesakes
+    // under him.
+    void foundPatientHeadsTheVisibleRows()
+    {
+        TMainWindow w;
+        for (int i = 10; i < 300; ++i)
+            w.ws.Exec(QString("insert into Person(PrnLID, PrnSurName) values(%1, 'БОРИСОВ%2')").arg(i).arg(i, 3, 10, QChar('0')));
+        w.dm->ReopenPersons();
+        w.form->resize(1024, 700);
+        QTableView* grid = w.ui()->gridPerson;
+        QVERIFY(grid->viewport()->height() > 5 * grid->rowHeight(0));
+        w.Key(grid, Qt::Key_F12);
+        TypeText(w.ui()->edPersonSearch, "борисов15");
+        const int row = w.dm->PersonRow();
+        QCOMPARE(w.dm->sqlPerson()->Value(row, 1).toString(), QString("БОРИСОВ150"));
+        QCOMPARE(grid->rowAt(0), row);
+        // Back up the list: again at the top.
+        w.ui()->edPersonSearch->selectAll();
+        TypeText(w.ui()->edPersonSearch, "БОРИСОВ05");
+        QCOMPARE(grid->rowAt(0), w.dm->PersonRow());
+    }
+
     // The document list always shows, selected, the row Enter or Del acts on; F12 selects the
     // search text so that a new surname replaces it.
     void currentDocumentIsSelected()

@@ -20,6 +20,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTimer>
 
 using namespace TestSupport;
@@ -142,7 +143,10 @@ private slots:
     {
         TWizard w;
         QCOMPARE(w.form->windowTitle(), "Мастер формирования отчётов");
-        QCOMPARE(w.form->size(), QSize(632, 453));
+        // As drawn, unless the desktop's font needs more lines for a choice's caption
+        // (choiceCaptionsShownWhole).
+        QCOMPARE(w.form->width(), 632);
+        QVERIFY(w.form->height() >= 453);
         QCOMPARE(w.Ticked(kChoices), QStringList{"chbReport1"});
         QVERIFY(w.C<QRadioButton>("rbList")->isChecked());
         QCOMPARE(w.C<QLineEdit>("edAgeMin")->text(), "10");
@@ -342,6 +346,13 @@ private slots:
             QVERIFY(preview);
             shown = true;
             QCOMPARE(preview->windowTitle(), "Все обследуемые с указанием степени АГ");
+            // The preview takes the screen's free area, never more.
+            QVERIFY(QTest::qWaitForWindowExposed(preview));
+            const QRect available = preview->screen()->availableGeometry();
+            QVERIFY2(available.contains(preview->frameGeometry()),
+                     qPrintable(QString("%1,%2 %3x%4").arg(preview->frameGeometry().x()).arg(preview->frameGeometry().y())
+                                    .arg(preview->frameGeometry().width()).arg(preview->frameGeometry().height())));
+            QVERIFY(preview->width() >= available.width() * 3 / 4 && preview->height() >= available.height() * 3 / 4);
             QAction* save = Child<QAction>(preview, "actSavePdf");
             QCOMPARE(save->text(), "Сохранить в PDF");
             TDialogs::SetNextPath(pdf);
@@ -363,6 +374,91 @@ private slots:
         QVERIFY(text.contains("ИВАНОВ"));
         QVERIFY(text.contains("I степень"));
         QVERIFY(!text.contains("ПЕТРОВА")); // a card, not in a list of sheets
+    }
+
+    // The period is typed as digits, day, month and year, section after section (with or
+    // without the dots); the whole date is in sight and the calendar still drops down.
+    void periodDatesTyped_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QDate>("date");
+        QTest::newRow("digits") << "05032026" << QDate(2026, 3, 5);
+        QTest::newRow("with dots") << "30.11.2025" << QDate(2025, 11, 30);
+        QTest::newRow("short day and month") << "5.3.2026" << QDate(2026, 3, 5);
+        QTest::newRow("day 1, month 10") << "01102026" << QDate(2026, 10, 1);
+    }
+    void periodDatesTyped()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QDate, date);
+        TWizard w;
+        for (const char* name : {"edDateBegin", "edDateEnd"}) {
+            QDateEdit* d = w.C<QDateEdit>(name);
+            QCOMPARE(d->displayFormat(), QString("dd.MM.yyyy"));
+            QVERIFY(d->calendarPopup());
+            QVERIFY2(d->sizeHint().width() <= d->width(), name);
+        }
+        // Into the start with Tab, on to the end with Enter: both typed.
+        QDateEdit* begin = w.C<QDateEdit>("edDateBegin");
+        begin->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(begin, typed);
+        QCOMPARE(begin->date(), date);
+        w.Key(Qt::Key_Return);
+        QDateEdit* end = w.C<QDateEdit>("edDateEnd");
+        QCOMPARE(QApplication::focusWidget(), end);
+        QTest::keyClicks(end, typed);
+        QCOMPARE(end->date(), date);
+        // Clicked into, in the middle of the year: typed from the day on all the same.
+        begin->setDate(QDate(2020, 7, 7));
+        const QPoint inYear(begin->width() / 2, begin->height() / 2);
+        QTest::mouseClick(begin->findChild<QLineEdit*>(), Qt::LeftButton, {}, inYear);
+        QCOMPARE(QApplication::focusWidget(), begin);
+        QTest::keyClicks(begin, typed);
+        QCOMPARE(begin->date(), date);
+        const QStringList items = w.form->CommonItems();
+        QCOMPARE(items[3], ShortDateText(date));
+        QCOMPARE(items[4], ShortDateText(date));
+    }
+
+    // Every choice's caption is shown whole, also in a larger font: the window makes room.
+    void choiceCaptionsShownWhole_data()
+    {
+        QTest::addColumn<double>("points");
+        QTest::newRow("the desktop's font") << 0.0;
+        QTest::newRow("11 pt") << 11.0;
+        QTest::newRow("12 pt") << 12.0;
+    }
+    void choiceCaptionsShownWhole()
+    {
+        QFETCH(double, points);
+        const QFont before = QApplication::font();
+        if (points > 0) {
+            QFont f = before;
+            f.setPointSizeF(points);
+            QApplication::setFont(f);
+        }
+        {
+            TWizard w;
+            Shot(w.form.get(), QString("report_wizard_%1pt").arg(points));
+            QList<QLabel*> captions;
+            for (const char* name : {"lblReport1", "Label11", "Label12", "Label13", "Label17", "Label20", "Label21",
+                                     "Label24", "Label26"})
+                captions << w.C<QLabel>(name);
+            for (QLabel* c : captions) {
+                if (c->wordWrap())
+                    QVERIFY2(c->heightForWidth(c->width()) <= c->height(), qPrintable(c->objectName()));
+                else
+                    QVERIFY2(c->sizeHint().width() <= c->width(), qPrintable(c->objectName()));
+                QVERIFY2(c->geometry().right() < c->parentWidget()->width(), qPrintable(c->objectName()));
+            }
+            // Captions of the choices 1 to 4 do not run into the next choice.
+            for (int i = 0; i + 1 < 4; ++i)
+                QVERIFY(captions[i]->geometry().bottom() < captions[i + 1]->geometry().top() + 2);
+            QVERIFY(w.C<QWidget>("GroupBox1")->geometry().top() > captions[3]->geometry().bottom());
+            QVERIFY(w.C<QProgressBar>("PB")->geometry().bottom() < w.form->height());
+            QVERIFY(w.form->frameGeometry().height() <= 768 - 40);
+        }
+        QApplication::setFont(before);
     }
 
     void mainWindowEntryOpensTheWizard()

@@ -11,6 +11,7 @@
 #include "reports/Unit_SummaryReport.h"
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 using namespace TestSupport;
@@ -68,6 +69,38 @@ QStringList PdfPages(const QString& pdf)
         qFatal("pdftotext failed");
     return QString::fromUtf8(p.readAllStandardOutput()).split('\f', Qt::SkipEmptyParts);
 }
+
+// A printed word with its box in points, as pdftotext -bbox gives it.
+struct TPdfWord {
+    int page;
+    QString text;
+    QRectF box;
+};
+
+std::vector<TPdfWord> PdfWords(const QString& pdf)
+{
+    QProcess p;
+    p.start("pdftotext", {"-bbox", pdf, "-"});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        qFatal("pdftotext failed");
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    static const QRegularExpression tag(
+        R"re(<page |<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
+    std::vector<TPdfWord> words;
+    int page = 0;
+    for (auto it = tag.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.captured(0).startsWith("<page")) {
+            ++page;
+            continue;
+        }
+        const double x0 = m.captured(1).toDouble(), y0 = m.captured(2).toDouble();
+        words.push_back({page, m.captured(5), QRectF(x0, y0, m.captured(3).toDouble() - x0, m.captured(4).toDouble() - y0)});
+    }
+    return words;
+}
+
+double Points(double mm) { return mm * 72.0 / 25.4; }
 
 } // namespace
 
@@ -562,6 +595,66 @@ private slots:
             QVERIFY2(text.contains(QString::fromUtf8(s)), s);
     }
 
+    // A city name of 50 letters and an area list of 33 areas are printed whole, inside their
+    // cells, in the header block of reports 1 to 4 and in the title band of a list; the cells
+    // grow as tall as the lines need.
+    void longTextsWrapInTheirCells_data()
+    {
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<double>("cellRight"); // mm from the sheet's left edge
+        for (int choice : {1, 2, 3, 4})
+            QTest::newRow(qPrintable(QString("report %1").arg(choice))) << choice << 10.0 + 7 + 177;
+        QTest::newRow("list") << 9 << 10.0 + 110 + 120;
+    }
+    void longTextsWrapInTheirCells()
+    {
+        QFETCH(int, choice);
+        QFETCH(double, cellRight);
+        TReportFixture f;
+        f.Person(1, "ИВАНОВ", 1, "1970-01-01");
+        f.Sheet(1, "2026-03-01", {{"ObjCAD", 150}, {"ObjDAD", 95}});
+        const QString city = "КРАСНОПЕРЕКОПСКОВЕРХНЕДНЕПРОВСКОСТАРОАЛЕКСАНДРОВКА";
+        QCOMPARE(city.size(), 50);
+        QStringList areas;
+        for (int i = 1; i <= 33; ++i)
+            areas << QString::number(i);
+        TListParams p;
+        p.city = city;
+        p.cityLID = "1";
+        p.areas = areas.join(',');
+        auto r = Built(f, choice, p);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("r.pdf");
+        r->Layout().SaveToPdf(pdf);
+        // The words of each text, in reading order, make the whole text (words of the cells
+        // beside it may come between its lines); none passes the right edge of its cell.
+        const std::vector<TPdfWord> words = PdfWords(pdf);
+        for (const QString& text : {city, p.areas}) {
+            bool whole = false;
+            for (size_t i = 0; i < words.size() && !whole; ++i) {
+                if (words[i].page != 1 || !text.startsWith(words[i].text))
+                    continue;
+                QString printed;
+                QRectF box;
+                for (size_t j = i; j < words.size() && j < i + 40; ++j)
+                    if (words[j].page == 1 && text.startsWith(printed + words[j].text)) {
+                        printed += words[j].text;
+                        box |= words[j].box;
+                    }
+                if (printed == text) {
+                    whole = true;
+                    QVERIFY2(box.right() <= Points(cellRight) + 0.5, qPrintable(text));
+                }
+            }
+            QVERIFY2(whole, qPrintable(text));
+        }
+        // Nothing in the header block is cut: every wrapping cell is as tall as its lines.
+        for (const TReportBand& band : r->Layout().TitleBands())
+            for (const TReportCell& c : band.cells)
+                if (c.wordWrap)
+                    QVERIFY2(c.TextHeight() <= c.rect.height() + 0.01, qPrintable(c.text));
+    }
+
     // A long list breaks into pages, each beginning with the column header.
     void listPageBreakRepeatsHeader()
     {
@@ -584,6 +677,9 @@ private slots:
             QVERIFY(page.contains("Примечание"));
         }
         QVERIFY(!pages[1].contains("Начало отчётного периода"));
+        // Each page names its place in the list.
+        for (int i = 0; i < pages.size(); ++i)
+            QVERIFY2(pages[i].contains(QString("Лист %1 из %2").arg(i + 1).arg(pages.size())), qPrintable(pages[i]));
         QVERIFY(pages.last().contains("ФАМИЛИЯ30"));
         int listed = 0;
         for (const QString& page : pages)

@@ -8,6 +8,7 @@
 #include "ui/Unit_ExplorerEntries.h"
 #include "ui/form_ScriningCard.h"
 #include "ui_form_ScriningCard.h"
+#include <QScreen>
 #include <QTabBar>
 #include <QLabel>
 #include <QStackedWidget>
@@ -75,6 +76,38 @@ class TestScrCardForm : public QObject {
     Q_OBJECT
 private slots:
     void init() { TDialogs::ClearAsked(); }
+
+    // The eight page tabs show their captions whole, apart from the tabs' edges, side by
+    // side, in a window that fits the screen.
+    void pageTabsShowWholeCaptions_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("as drawn") << 1000;
+        QTest::newRow("full 1024 screen") << 1020;
+        QTest::newRow("narrower") << 900;
+    }
+    void pageTabsShowWholeCaptions()
+    {
+        QFETCH(int, width);
+        TCardWindow w;
+        w.Open();
+        w.form->resize(width, 700);
+        QApplication::processEvents();
+        QTabBar* bar = w.ui()->pcScrCard->tabBar();
+        int right = 0;
+        for (int i = 0; i < bar->count(); ++i) {
+            const QRect tab = bar->tabRect(i);
+            const int text = bar->fontMetrics().horizontalAdvance(bar->tabText(i));
+            QVERIFY2(text + 8 <= tab.width(), qPrintable(QString("%1: %2 of %3").arg(bar->tabText(i)).arg(text).arg(tab.width())));
+            QVERIFY(tab.left() >= right);
+            right = tab.right();
+        }
+        QVERIFY(right <= bar->width());
+        // The tabs leave the window room on the screen (the smallest font allowed is 7 pt).
+        QVERIFY(bar->font().pointSizeF() >= 7);
+        QVERIFY(w.form->minimumSizeHint().width() <= w.form->screen()->availableGeometry().width() - 24 ||
+                bar->font().pointSizeF() == 7);
+    }
 
     void newCardShowsItsDefaults()
     {

@@ -133,8 +133,6 @@ void FillSheet(TRandom& r, const TProfile& f, const TDemoPatient& p, TPIList& s)
         s.SetEyeAngGip(r.Chance(50));
     }
     s.SetDispanser(qint16(f.Grade >= 2 ? r.Int(0, 2) : 0));
-    s.ComputeAutoDiagnoses(p.Born);
-    ExpertFromAuto(r, s);
 }
 
 void FillCard(TRandom& r, const TProfile& f, const TDemoPatient& p, const QDate& day, TScriningCard& c)
@@ -144,6 +142,12 @@ void FillCard(TRandom& r, const TProfile& f, const TDemoPatient& p, const QDate&
     const auto since = [&](int back) { return qBound(qMin(adultFrom, year), year - back, year); };
     c.SetFamilyStatus(r.Chance(65) ? 1 : r.Int(0, 2));
     c.SetPostLID(p.PosLID);
+    if (p.PosLID != -1 && p.Born.isValid()) {
+        // The window asks for the day the occupation was taken up once there is one: a day
+        // between the patient's eighteenth birthday and the examination.
+        const QDate earliest = qMin(p.Born.addYears(18), day);
+        c.SetPostDate(earliest.addDays(r.Int(0, int(earliest.daysTo(day)))).startOfDay());
+    }
     if (f.Grade >= 2) {
         c.SetHyper(r.Chance(75) ? 1 : 2);
         if (c.Hyper() == 1)
@@ -154,11 +158,20 @@ void FillCard(TRandom& r, const TProfile& f, const TDemoPatient& p, const QDate&
         c.SetHyper(0);
         c.SetADHi(f.Grade == 1 ? 2 : 0);
     }
-    for (auto set : {&TScriningCard::SetStenokardia, &TScriningCard::SetInfarct, &TScriningCard::SetInsult,
-                     &TScriningCard::SetDiabet, &TScriningCard::SetPielonefrit, &TScriningCard::SetYazva})
-        (c.*set)(r.Chance(88) ? 0 : r.Chance(60) ? 1 : 2);
-    if (c.Diabet() == 1)
-        c.SetDiabetDate(since(r.Int(1, 12)));
+    // A disease answered "да" has its year, as the window asks for it.
+    using TSet = void (TScriningCard::*)(int);
+    const std::pair<TSet, TSet> diseases[] = {{&TScriningCard::SetStenokardia, &TScriningCard::SetStenokardiaDate},
+                                              {&TScriningCard::SetInfarct, &TScriningCard::SetInfarctDate},
+                                              {&TScriningCard::SetInsult, &TScriningCard::SetInsultDate},
+                                              {&TScriningCard::SetDiabet, &TScriningCard::SetDiabetDate},
+                                              {&TScriningCard::SetPielonefrit, &TScriningCard::SetPielonefritDate},
+                                              {&TScriningCard::SetYazva, &TScriningCard::SetYazvaDate}};
+    for (const auto& [answer, year] : diseases) {
+        const int value = r.Chance(88) ? 0 : r.Chance(60) ? 1 : 2;
+        (c.*answer)(value);
+        if (value == 1)
+            (c.*year)(since(r.Int(1, 12)));
+    }
     if (f.Treated) {
         c.SetPreparat(true);
         c.SetPrep1GID(f.Medicine1);
@@ -200,15 +213,18 @@ void FillCard(TRandom& r, const TProfile& f, const TDemoPatient& p, const QDate&
         c.SetSmokingBrosilLet(r.Int(1, 20));
     c.SetKashel(f.Smoker && r.Chance(40) ? r.Int(1, 2) : 0);
     // The Rose questionnaire: most have no chest pain; a few describe exertional angina.
+    // Answered as the window asks: question 6 only when the pain goes after stopping, the
+    // places of question 7 among the four shown, 8 and 9 after them.
     if (r.Chance(18)) {
         c.SetRous11(true);
         c.SetRous21(r.Chance(70));
         c.SetRous3(r.Chance(30));
         c.SetRous4(r.Int(1, 2));
         c.SetRous5(r.Int(1, 2));
-        c.SetRous6(r.Int(1, 2));
-        c.SetRous7(true);
-        c.SetRous7Where(r.Chance(70) ? QStringLiteral("3") : QStringLiteral("8"));
+        if (c.Rous5() == 1)
+            c.SetRous6(r.Int(1, 2));
+        c.SetRous7Where(r.Chance(70) ? QStringLiteral("3") : r.Chance(50) ? QStringLiteral("1") : QStringLiteral("34"));
+        c.SetRous9Let(r.Int(1, 15));
     }
     const bool complains = f.Grade >= 2 ? r.Chance(70) : r.Chance(20);
     if (complains) {
@@ -245,8 +261,18 @@ void FillCard(TRandom& r, const TProfile& f, const TDemoPatient& p, const QDate&
         c.SetGemoglobin(double(p.Male ? r.Int(128, 165) : r.Int(112, 150)));
     }
     c.SetDispanser(f.Grade >= 2 ? r.Int(0, 2) : 0);
-    c.ComputeAutoDiagnoses(p.Born);
-    ExpertFromAuto(r, c);
+}
+
+// The computer conclusion as a save from the window gives it on the day the demo is made:
+// the age in its rules is counted in the year of the computing, and saving a document
+// ("обновить в базе") computes it again; the doctor mostly agrees with it.
+template <class Doc> void Conclude(TRandom& r, Doc& doc, const QDate& born, const QDateTime& now)
+{
+    const QDateTime at = TClock::Fixed();
+    TClock::SetFixed(now);
+    doc.ComputeAutoDiagnoses(born);
+    TClock::SetFixed(at);
+    ExpertFromAuto(r, doc);
 }
 
 // Gives the clock back on every way out.
@@ -292,6 +318,7 @@ int WriteDemoDocuments(TDM& dm, QRandomGenerator& rnd, const TDemoPatient& patie
             s.SetDocDate(saved);
             s.SetDocNumber(number);
             FillSheet(r, profile, patient, s);
+            Conclude(r, s, patient.Born, now);
             dm.InsertPrimaryInspection(s);
             if (edit) {
                 clock.Set(edited);
@@ -305,6 +332,7 @@ int WriteDemoDocuments(TDM& dm, QRandomGenerator& rnd, const TDemoPatient& patie
             c.SetDocDate(saved);
             c.SetDocNumber(number);
             FillCard(r, profile, patient, day, c);
+            Conclude(r, c, patient.Born, now);
             dm.InsertScriningCard(c);
             if (edit) {
                 clock.Set(edited);

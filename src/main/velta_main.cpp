@@ -2,6 +2,7 @@
 #include "access/form_login.h"
 #include "app/Unit_Exceptions.h"
 #include "app/Unit_GlobalObjects.h"
+#include "app/Unit_QtTranslation.h"
 #include "app/Unit_Startup.h"
 #include "app/Widget_Application.h"
 #include "app/Widget_DialogPresenter.h"
@@ -30,6 +31,8 @@ int main(int argc, char** argv)
 {
     TVeltaApplication app(argc, argv);
     SetLocale();
+    // Without the catalogue the toolkit's dialogs simply stay in English.
+    InstallQtTranslation();
     InstallWidgetDialogs();
     RegisterPrimaryInspectionWindow();
     RegisterScriningCardWindow();

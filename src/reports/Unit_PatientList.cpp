@@ -91,6 +91,8 @@ void TPatientList::LayOut()
 {
     TReportLayout& layout = PageLayout();
     layout = TReportLayout(TReportLayout::Landscape, {10, 10, RightMargin(), 10});
+    // A page that has fallen out of the folder can be put back in its place.
+    layout.SetPageNumbers(true);
     layout.SetTitle(PreviewTitle());
     AddTitleMemo(layout, TitleLines(), TitlePointSize(), false);
     AddListHeader(layout, m_params);
@@ -126,7 +128,7 @@ void TPatientList::LayOut()
         if (c.mark)
             cell.Center();
         else
-            cell.Align(Qt::AlignLeft | Qt::AlignVCenter);
+            cell.Align(Qt::AlignLeft | Qt::AlignVCenter).Wrap(); // a long name or street wraps, the row grows
         x += c.width;
     }
     TReportTable& table = PrintedTable();

@@ -8,16 +8,18 @@ QString Day(const QDate& d) { return QString::number(d.day()); }
 QString Month(const QDate& d) { return QString::number(d.month()); }
 QString Year(const QDate& d) { return QString::number(d.year()); }
 
-// One row of framed cells, left to right, each (width, text).
+// One row of framed cells, left to right, each (width, text). A long text (a city name, an
+// area list) wraps inside its cell, and the row grows as tall as its lines need.
 TReportBand& FramedRow(TReportLayout& layout, double height, const std::vector<std::pair<double, QString>>& cells,
                        Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
 {
     TReportBand& band = layout.AddTitleBand(height);
     double x = kFormLeft;
     for (const auto& [w, text] : cells) {
-        band.Add({x, 0, w, height}, text).Framed().Align(align);
+        band.Add({x, 0, w, height}, text).Framed().Align(align).Wrap();
         x += w;
     }
+    band.GrowToFit();
     return band;
 }
 
@@ -41,7 +43,9 @@ void AddTitleMemo(TReportLayout& layout, const QStringList& lines, double pointS
     band.Add({left, 0, width, lines.size() * lineHeight + 2}, lines.join('\n'))
         .Framed(framed)
         .Size(pointSize)
-        .Center();
+        .Center()
+        .Wrap();
+    band.GrowToFit();
 }
 
 void AddSummaryHeader(TReportLayout& layout, const TReportParams& p, bool shortAreaCaption)
@@ -56,10 +60,9 @@ void AddSummaryHeader(TReportLayout& layout, const TReportParams& p, bool shortA
         b.cells[0].Center();
     }
     if (shortAreaCaption) {
-        TReportBand& b = FramedRow(layout, 3 * kLineHeight + 1,
-                                   {{106, " Номер терапевтического участка\n (заполнение не обязательно для сельской\n  местности)"},
-                                    {71, "\n" + p.AreaText + "\n"}});
-        b.cells[1].Wrap(false);
+        FramedRow(layout, 3 * kLineHeight + 1,
+                  {{106, " Номер терапевтического участка\n (заполнение не обязательно для сельской\n  местности)"},
+                   {71, "\n" + p.AreaText + "\n"}});
     } else {
         FramedRow(layout, 4 * kLineHeight + 1,
                   {{106, "Номер (номера) терапевтического участка \n(участков)\n(заполнение не обязательно для сельской\nместности)"},
@@ -100,9 +103,10 @@ void AddListHeader(TReportLayout& layout, const TReportParams& p)
         b.Add({0, 0, valueLeft, height}, caption);
         double x = valueLeft;
         for (const auto& [w, text] : values) {
-            b.Add({x, 0, w, height}, text).Align(align);
+            b.Add({x, 0, w, height}, text).Align(align).Wrap(); // a long value wraps, the row grows
             x += w;
         }
+        b.GrowToFit();
     };
     row(h, "", {{17, "День"}, {17, "Месяц"}, {17, "Год"}});
     row(h, "Начало отчётного периода", {{17, Day(p.Start)}, {17, Month(p.Start)}, {17, Year(p.Start)}});

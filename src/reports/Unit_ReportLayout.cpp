@@ -3,18 +3,111 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFont>
+#include <QFontMetricsF>
+#include <QMutex>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPen>
+#include <map>
+#include <tuple>
 
 namespace {
 const double kA4Width = 210;
 const double kA4Height = 297;
 const double kPadding = 0.6; // millimetres between a frame and its text
 const double kLineWidth = 0.2;
+const double kVerticalPadding = 0.5; // millimetres above and below the lines of a grown cell
+const double kFooterHeight = 5;      // the strip of the page footer
+const double kFooterPointSize = 8;
+// Text is measured at the PDF writer's and the printer's resolution, in whole pixels of a
+// font set by pixel size, so that the lines measured are the lines painted.
+const double kMeasureDpi = 1200;
+
+QFont CellFont(const TReportCell& c)
+{
+    QFont font(c.fontFamily);
+    font.setPointSizeF(c.pointSize);
+    font.setBold(c.bold);
+    return font;
 }
+
+// Long lists measure many cells in a few fonts: the metrics are kept per font. The store is
+// never destroyed, so no font outlives the application's font database at exit.
+QFontMetricsF MeasuringMetrics(const TReportCell& c)
+{
+    static QMutex lock;
+    static auto* fonts = new std::map<std::tuple<QString, int, bool>, QFontMetricsF>;
+    const int pixels = qRound(c.pointSize * kMeasureDpi / 72.0);
+    const auto key = std::make_tuple(c.fontFamily, pixels, c.bold);
+    QMutexLocker locked(&lock);
+    auto it = fonts->find(key);
+    if (it == fonts->end()) {
+        QFont font = CellFont(c);
+        font.setPixelSize(pixels);
+        it = fonts->emplace(key, QFontMetricsF(font)).first;
+    }
+    return it->second;
+}
+
+double PixelsToMm(double px) { return px * 25.4 / kMeasureDpi; }
+
+// A break may follow a blank, a comma, a semicolon, a dash or a slash: an area list such as
+// "1,2,3-9" breaks between its items, a sentence between its words.
+bool BreaksAfter(QChar ch) { return ch.isSpace() || QStringLiteral(",;-/").contains(ch); }
+
+// One paragraph broken greedily into lines no wider than width pixels; a piece wider than a
+// whole line is broken between characters.
+QStringList BreakParagraph(const QString& text, const QFontMetricsF& fm, double width)
+{
+    QStringList pieces;
+    QString piece;
+    for (QChar ch : text) {
+        piece += ch;
+        if (BreaksAfter(ch)) {
+            pieces << piece;
+            piece.clear();
+        }
+    }
+    if (!piece.isEmpty())
+        pieces << piece;
+    QStringList lines;
+    QString line;
+    auto fits = [&](const QString& s) {
+        QString t = s;
+        while (!t.isEmpty() && t.back().isSpace())
+            t.chop(1);
+        return fm.horizontalAdvance(t) <= width;
+    };
+    auto flush = [&] {
+        while (!line.isEmpty() && line.back().isSpace())
+            line.chop(1);
+        lines << line;
+        line.clear();
+    };
+    for (const QString& p : pieces) {
+        if (fits(line + p)) {
+            line += p;
+            continue;
+        }
+        if (!line.isEmpty())
+            flush();
+        if (fits(p)) {
+            line = p;
+            continue;
+        }
+        for (QChar ch : p) {
+            if (!line.isEmpty() && !fits(line + ch))
+                flush();
+            line += ch;
+        }
+    }
+    if (!line.isEmpty() || lines.isEmpty())
+        flush();
+    return lines;
+}
+} // namespace
 
 QString TReportCell::Resolve(const QSqlRecord& row, int rowNumber) const
 {
@@ -23,6 +116,29 @@ QString TReportCell::Resolve(const QSqlRecord& row, int rowNumber) const
     if (!field.isEmpty())
         return row.value(field).toString();
     return text;
+}
+
+QStringList TReportCell::Lines() const
+{
+    const QStringList paragraphs = text.split('\n');
+    if (!wordWrap)
+        return paragraphs;
+    const QFontMetricsF fm = MeasuringMetrics(*this);
+    // A hair narrower than the cell, so that rounding on another device never cuts a line.
+    const double width = (rect.width() - 2 * kPadding) * kMeasureDpi / 25.4 * 0.98;
+    QStringList lines;
+    for (const QString& p : paragraphs)
+        if (fm.horizontalAdvance(p) <= width)
+            lines << p; // the usual case: the line fits as it is
+        else
+            lines << BreakParagraph(p, fm, width);
+    return lines;
+}
+
+double TReportCell::TextHeight() const
+{
+    const QFontMetricsF fm = MeasuringMetrics(*this);
+    return PixelsToMm(Lines().size() * fm.lineSpacing()) + 2 * kVerticalPadding;
 }
 
 TReportCell& TReportBand::Add(const QRectF& rect, const QString& text)
@@ -40,6 +156,31 @@ TReportCell* TReportBand::Find(const QString& text)
         if (c.text == text)
             return &c;
     return nullptr;
+}
+
+void TReportBand::GrowToFit()
+{
+    std::vector<double> need(cells.size(), 0);
+    double grow = 0;
+    for (size_t i = 0; i < cells.size(); ++i)
+        if (cells[i].wordWrap && !cells[i].text.isEmpty()) {
+            need[i] = cells[i].TextHeight();
+            grow = qMax(grow, need[i] - cells[i].rect.height());
+        }
+    if (grow <= 0)
+        return;
+    const double bottom = height;
+    for (size_t i = 0; i < cells.size(); ++i) {
+        TReportCell& c = cells[i];
+        if (c.rect.bottom() >= bottom - 0.01 || need[i] > c.rect.height())
+            c.rect.setHeight(c.rect.height() + grow);
+    }
+    height += grow;
+}
+
+QString TReportLayout::PageFooter(int page, int pages)
+{
+    return QString::fromUtf8("Лист %1 из %2").arg(page).arg(pages);
 }
 
 TReportLayout::TReportLayout(Orientation orientation, TReportMargins margins)
@@ -73,12 +214,14 @@ void TReportLayout::AddDetail(const TReportBand& templateBand, const QSqlRecord&
         c.expression = nullptr;
         band.cells.push_back(std::move(c));
     }
+    band.GrowToFit();
     m_details.push_back(std::move(band));
 }
 
 std::vector<std::vector<TReportLayout::TPlacedBand>> TReportLayout::Pages() const
 {
-    const double usable = PageSize().height() - m_margins.top - m_margins.bottom;
+    const double usable =
+        PageSize().height() - m_margins.top - m_margins.bottom - (m_pageNumbers ? kFooterHeight : 0);
     std::vector<std::vector<TPlacedBand>> pages(1);
     double y = 0;
     auto place = [&](const TReportBand& b) {
@@ -142,20 +285,25 @@ void TReportLayout::Paint(QPainter& painter, QPagedPaintDevice& device) const
                 }
                 if (c.text.isEmpty())
                     continue;
-                QFont font(c.fontFamily);
-                font.setPointSizeF(c.pointSize);
-                font.setBold(c.bold);
-                painter.setFont(font);
+                painter.setFont(CellFont(c));
                 painter.setPen(Qt::black);
                 const QRectF inner = r.adjusted(kPadding * dpmmX, 0, -kPadding * dpmmX, 0);
-                int flags = int(c.alignment);
-                if (c.wordWrap)
-                    flags |= Qt::TextWordWrap;
+                // A wrapping cell paints the lines it was measured with.
+                const QString text = c.wordWrap ? c.Lines().join('\n') : c.text;
                 painter.save();
                 painter.setClipRect(r);
-                painter.drawText(inner, flags, c.text);
+                painter.drawText(inner, int(c.alignment), text);
                 painter.restore();
             }
+        }
+        if (m_pageNumbers) {
+            QFont font(QStringLiteral("Times New Roman"));
+            font.setPointSizeF(kFooterPointSize);
+            painter.setFont(font);
+            painter.setPen(Qt::black);
+            const double top = PageSize().height() - m_margins.bottom - kFooterHeight;
+            painter.drawText(toDevice(m_margins.left, top, PrintableWidth(), kFooterHeight),
+                             int(Qt::AlignRight | Qt::AlignBottom), PageFooter(int(p) + 1, int(pages.size())));
         }
     }
 }

@@ -15,6 +15,12 @@
 //
 // Detail bands are made from a template whose cells hold fixed text, a field of the current
 // query row or an expression over it; AddDetail resolves them for one row.
+//
+// A cell with word wrap breaks its text into lines that fit its width (after blanks, commas
+// and dashes, inside a word only when the word alone is too wide); the band's GrowToFit
+// makes such a cell, and the row of cells beside it, as tall as its lines need, so a long
+// value is printed whole rather than cut at the frame. Lists number their pages: with
+// SetPageNumbers every page carries a small footer "Лист N из M".
 #include <QRectF>
 #include <QSqlRecord>
 #include <QString>
@@ -52,6 +58,11 @@ struct TReportCell {
 
     // The text this cell shows for a row.
     QString Resolve(const QSqlRecord& row, int rowNumber) const;
+    // The lines the cell prints: its text's lines, each broken to the cell's width when it
+    // wraps. The same lines are measured and painted.
+    QStringList Lines() const;
+    // Millimetres its lines need, padding included.
+    double TextHeight() const;
 };
 
 struct TReportBand {
@@ -63,6 +74,10 @@ struct TReportBand {
     TReportCell& Add(const QRectF& rect, const QString& text = QString());
     // The cell whose text equals text, or nullptr.
     TReportCell* Find(const QString& text);
+    // Grows the band when a wrapping cell needs more height than it has: the band, that cell
+    // and every cell reaching the band's bottom edge grow together, so the frames of the row
+    // stay aligned.
+    void GrowToFit();
 };
 
 struct TReportMargins {
@@ -84,9 +99,15 @@ public:
     void SetTitle(const QString& title) { m_title = title; }
 
     TReportBand& AddTitleBand(double height);
+    // Every page gets the footer "Лист N из M" in a strip at the foot of its printable area.
+    void SetPageNumbers(bool on) { m_pageNumbers = on; }
+    bool PageNumbers() const { return m_pageNumbers; }
+    // The footer text of a page, counted from 1.
+    static QString PageFooter(int page, int pages);
     TReportBand& ColumnHeader() { return m_columnHeader; }
     void AddDetail(const TReportBand& band);
-    // Resolves the template's cells for one row of the report's query.
+    // Resolves the template's cells for one row of the report's query; a row whose wrapping
+    // cells need more lines than the template's height grows (GrowToFit).
     void AddDetail(const TReportBand& templateBand, const QSqlRecord& row, int rowNumber);
 
     const std::vector<TReportBand>& TitleBands() const { return m_title_bands; }
@@ -111,4 +132,5 @@ private:
     std::vector<TReportBand> m_title_bands;
     TReportBand m_columnHeader;
     std::vector<TReportBand> m_details;
+    bool m_pageNumbers = false;
 };

@@ -7,6 +7,8 @@
 #include "ui/FormWait.h"
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -54,7 +56,15 @@ void ShowReportPreview(const TReportLayout& layout)
     } else {
         dialog.addAction(save);
     }
-    dialog.resize(1000, 760);
+    // The pages as large as the screen allows: the preview takes the screen's free area
+    // (a window manager maximises it; without one it is given that area).
+    const QScreen* screen = dialog.parentWidget() ? dialog.parentWidget()->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect available = screen->availableGeometry();
+        dialog.resize(available.size() - QSize(16, 48));
+        dialog.move(available.topLeft());
+    }
+    dialog.setWindowState(dialog.windowState() | Qt::WindowMaximized);
     dialog.exec();
 }
 

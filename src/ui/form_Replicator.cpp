@@ -4,7 +4,6 @@
 #include "ui/FormExportParams.h"
 #include "ui_form_Replicator.h"
 #include <QCloseEvent>
-#include <QScrollBar>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QScreen>
@@ -20,10 +19,17 @@ TReplicator::TReplicator(QWidget* parent) : QDialog(parent), ui(std::make_unique
     QPalette g = ui->Gauge->palette();
     g.setColor(QPalette::Highlight, palette().color(QPalette::Highlight));
     ui->Gauge->setPalette(g);
+    // Long lines (a folder, the name of a database copy) wrap inside the log rather than run
+    // out of sight; a path without blanks breaks anywhere.
+    ui->MsgMemo->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_minModal = new TMinModal(this);
     connect(ui->Button, &QPushButton::clicked, this, &TReplicator::ButtonClick);
-    if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
+        // Never larger than the screen leaves room for.
+        const QRect available = screen->availableGeometry();
+        resize(size().boundedTo(available.size() - QSize(16, 48)).expandedTo(minimumSize()));
+        move(available.center() - rect().center());
+    }
 }
 
 TReplicator::~TReplicator() { DetachWindowHandlers(this); }
@@ -35,8 +41,6 @@ void TReplicator::ClearLog() { ui->MsgMemo->clear(); }
 void TReplicator::AddLogLine(const QString& line)
 {
     ui->MsgMemo->appendPlainText(line);
-    // The newest line at the bottom, read from its beginning.
-    ui->MsgMemo->horizontalScrollBar()->setValue(0);
 }
 void TReplicator::SetGauge(int percent) { ui->Gauge->setValue(percent); }
 

@@ -6,6 +6,7 @@
 #include "app/Unit_Exceptions.h"
 #include "app/Unit_GlobalObjects.h"
 #include "app/Widget_Application.h"
+#include "app/Widget_DateInput.h"
 #include "data/Unit_DataModule.h"
 #include "reports/Unit_ReportBase.h"
 #include "ui/FormWait.h"
@@ -14,6 +15,7 @@
 #include "ui/form_reference.h"
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLocale>
 
 namespace {
@@ -28,12 +30,14 @@ TReportWizardForm::TReportWizardForm(QWidget* parent) : TCommonForm(parent), ui(
     setObjectName(QStringLiteral("ReportWizardForm"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setFixedSize(632, 453);
+    FitChoiceCaptions();
     // The design-time state.
     ui->chbReport1->setChecked(true);
     ui->rbList->setChecked(true);
     ui->rbtSexAll->setChecked(true);
+    // Day, month and year as digits, typed section by section or picked in the calendar.
     for (QDateEdit* d : {ui->edDateBegin, ui->edDateEnd}) {
-        d->setDisplayFormat(QLocale().dateFormat(QLocale::LongFormat));
+        SetTypedDateInput(d);
         d->setDate(TClock::Today());
     }
     for (QCheckBox* box : Choices())
@@ -61,6 +65,41 @@ TReportWizardForm::TReportWizardForm(QWidget* parent) : TCommonForm(parent), ui(
 }
 
 TReportWizardForm::~TReportWizardForm() { DetachWindowHandlers(this); }
+
+void TReportWizardForm::MakeRoom(QWidget* widget, int delta)
+{
+    // The widget grows by delta; the controls below it in its parent move down, and the
+    // parent grows in turn, up to the window.
+    QWidget* parent = widget->parentWidget();
+    const int below = widget->y() + widget->height() / 2;
+    for (QWidget* w : parent->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (w != widget && w->y() > below)
+            w->move(w->x(), w->y() + delta);
+    widget->resize(widget->width(), widget->height() + delta);
+    if (parent == this)
+        setFixedSize(width(), height() + delta);
+    else
+        MakeRoom(parent, delta);
+}
+
+void TReportWizardForm::FitChoiceCaptions()
+{
+    // A caption that needs more room than its place gives (a wider font than the one the
+    // window was drawn with) wraps and gets the lines it needs: the window grows.
+    const QList<QLabel*> captions{ui->lblReport1, ui->Label11, ui->Label12, ui->Label13, ui->Label17,
+                                  ui->Label20,    ui->Label21, ui->Label24, ui->Label26};
+    for (QLabel* caption : captions) {
+        if (!caption->wordWrap() && caption->sizeHint().width() > caption->width()) {
+            caption->setWordWrap(true);
+            caption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        }
+        if (caption->wordWrap()) {
+            const int delta = caption->heightForWidth(caption->width()) - caption->height();
+            if (delta > 0)
+                MakeRoom(caption, delta);
+        }
+    }
+}
 
 QList<QCheckBox*> TReportWizardForm::Choices() const
 {

@@ -42,6 +42,8 @@ private:
     void Exclusive(const QList<QCheckBox*>& group, QCheckBox* clicked);
     QList<QCheckBox*> Choices() const;
     QList<QCheckBox*> Sexes() const;
+    void FitChoiceCaptions();
+    void MakeRoom(QWidget* widget, int delta);
 
     std::unique_ptr<Ui::ReportWizardForm> ui;
     QString m_cityLID = QStringLiteral("0");

@@ -9,6 +9,8 @@
 #include "ui/Widget_DocumentControls.h"
 #include "ui_form_ScriningCard.h"
 #include <QKeyEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTabBar>
 
 TScrCardForm::TScrCardForm(QWidget* parent)
@@ -22,12 +24,7 @@ TScrCardForm::TScrCardForm(QWidget* parent)
     m_medicines = new TMedicineBlock(this);
     // Pages change by F1..F8 and by mouse, never by walking the focus through the tabs.
     ui->pcScrCard->tabBar()->setFocusPolicy(Qt::NoFocus);
-    // All eight captions stay in sight at 1024x768 rather than behind scroll arrows.
-    QFont tabFont = ui->pcScrCard->tabBar()->font();
-    tabFont.setPointSizeF(tabFont.pointSizeF() - 1);
-    ui->pcScrCard->tabBar()->setFont(tabFont);
-    ui->pcScrCard->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 4px 3px; }"));
-    ui->pcScrCard->tabBar()->setUsesScrollButtons(false);
+    FitPageTabs();
     SetupHeader();
     SetupAnamnesis();
     SetupHabits();
@@ -40,6 +37,31 @@ TScrCardForm::TScrCardForm(QWidget* parent)
     connect(ui->btnUpdate, &QPushButton::clicked, this, &TScrCardForm::btnUpdateClick);
     connect(ui->btnCancel, &QPushButton::clicked, this, [this] { done(NotSaved); });
     m_card.SetOnChange([this] { Refresh(); });
+}
+
+void TScrCardForm::FitPageTabs()
+{
+    // All eight captions stay in sight, whole and apart, rather than behind scroll arrows:
+    // the desktop's font when the screen is wide enough for them, else a smaller one (not
+    // below 7 pt) that fits the screen's width less the window's frame and margins.
+    const int padding = 5;
+    QTabBar* bar = ui->pcScrCard->tabBar();
+    bar->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 4px %1px; }").arg(padding));
+    bar->setUsesScrollButtons(false);
+    bar->setElideMode(Qt::ElideNone);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int room = screen ? screen->availableGeometry().width() - 40 : width();
+    QFont font = bar->font();
+    for (double points = font.pointSizeF();; points -= 0.5) {
+        font.setPointSizeF(points);
+        const QFontMetrics fm(font);
+        int needed = 0;
+        for (int i = 0; i < bar->count(); ++i)
+            needed += fm.horizontalAdvance(bar->tabText(i)) + 2 * padding + 2;
+        if (needed <= room || points <= 7)
+            break;
+    }
+    bar->setFont(font);
 }
 
 TScrCardForm::~TScrCardForm()

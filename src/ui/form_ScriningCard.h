@@ -76,6 +76,7 @@ private:
     void Save(TResult result);
 
     // Page 1.
+    void FitPageTabs();
     void SetupHeader();
     void FillHeader();
     void RefreshHeader();

@@ -28,6 +28,8 @@ enum { DocDateColumn = 1, DocCrDateColumn = 5, DocLastUpdateColumn = 6 };
 // The field names the layout keys are named after, in column order.
 const char* const kDocColumnFields[] = {"DocDate", "crDate", "LastUpdate"};
 const int kDocColumns[] = {DocDateColumn, DocCrDateColumn, DocLastUpdateColumn};
+// A narrower column is not a width anyone chose: it is never kept or read back.
+const int kMinColumnWidth = 10;
 
 QString Upper(const QVariant& v) { return v.toString().toUpper(); }
 }
@@ -125,11 +127,11 @@ void TExplorerForm::SetupGrids()
             model->setHeaderData(DocCrDateColumn, Qt::Horizontal, QString::fromUtf8("Создан"));
             model->setHeaderData(DocLastUpdateColumn, Qt::Horizontal, QString::fromUtf8("Изменен"));
         };
+        connect(model, &QAbstractItemModel::modelAboutToBeReset, grid, [this, kind] { KeepDocColumnWidths(kind); });
         connect(model, &QAbstractItemModel::modelReset, grid, columns);
+        connect(model, &QAbstractItemModel::modelReset, grid, [this, kind] { ApplyDocColumnWidths(kind); });
         columns();
-        grid->setColumnWidth(DocDateColumn, 79);
-        grid->setColumnWidth(DocCrDateColumn, 150);
-        grid->setColumnWidth(DocLastUpdateColumn, 150);
+        ApplyDocColumnWidths(kind);
         connect(grid, &QAbstractItemView::doubleClicked, this, [this, kind] {
             if (Grid(kind)->model()->rowCount() > 0 && (kind == KindSheet ? ui->actAnketaList : ui->actAnketaCard)->isEnabled())
                 OpenDocument(kind, CurrentDocLID(kind));
@@ -138,6 +140,27 @@ void TExplorerForm::SetupGrids()
 }
 
 QTableView* TExplorerForm::Grid(int kind) const { return kind == KindSheet ? ui->gridList : ui->gridCard; }
+
+// Only a width the operator can see is kept: a list without columns (closed, or reset to
+// nothing) has none to give.
+void TExplorerForm::KeepDocColumnWidths(int kind)
+{
+    QTableView* grid = Grid(kind);
+    for (int i = 0; i < 3; ++i) {
+        const int column = kDocColumns[i];
+        const int width = grid->columnWidth(column);
+        if (column < grid->model()->columnCount() && !grid->isColumnHidden(column) && width >= kMinColumnWidth)
+            m_docWidths[kind][i] = width;
+    }
+}
+
+void TExplorerForm::ApplyDocColumnWidths(int kind)
+{
+    QTableView* grid = Grid(kind);
+    for (int i = 0; i < 3; ++i)
+        if (kDocColumns[i] < grid->model()->columnCount())
+            grid->setColumnWidth(kDocColumns[i], m_docWidths[kind][i]);
+}
 
 void TExplorerForm::ConnectActions()
 {
@@ -238,10 +261,14 @@ void TExplorerForm::LoadSettings()
     }
     for (int kind : {KindSheet, KindCard}) {
         QTableView* grid = Grid(kind);
+        KeepDocColumnWidths(kind);
         for (int i = 0; i < 3; ++i) {
             const QString key = grid->objectName() + kDocColumnFields[i] + "_width";
-            grid->setColumnWidth(kDocColumns[i], m_info.ReadInteger(section, key, grid->columnWidth(kDocColumns[i])));
+            const int width = m_info.ReadInteger(section, key, m_docWidths[kind][i]);
+            if (width >= kMinColumnWidth)
+                m_docWidths[kind][i] = width;
         }
+        ApplyDocColumnWidths(kind);
     }
 }
 
@@ -252,8 +279,9 @@ void TExplorerForm::SaveSettings()
     m_info.WriteInteger(section, "gbPerson_width", ui->gbPerson->width());
     for (int kind : {KindSheet, KindCard}) {
         QTableView* grid = Grid(kind);
+        KeepDocColumnWidths(kind);
         for (int i = 0; i < 3; ++i)
-            m_info.WriteInteger(section, grid->objectName() + kDocColumnFields[i] + "_width", grid->columnWidth(kDocColumns[i]));
+            m_info.WriteInteger(section, grid->objectName() + kDocColumnFields[i] + "_width", m_docWidths[kind][i]);
     }
 }
 
@@ -354,6 +382,8 @@ bool TExplorerForm::LocatePerson(const QString& text)
     pal.setColor(QPalette::Text, QApplication::palette(ui->edPersonSearch).color(QPalette::Text));
     ui->edPersonSearch->setPalette(pal);
     m_dm.SetPersonRow(row);
+    // The found patient heads the visible rows, his namesakes after him in sight.
+    ui->gridPerson->scrollTo(m_dm.sqlPerson()->index(row, PersonSurName), QAbstractItemView::PositionAtTop);
     return true;
 }
 

@@ -63,6 +63,10 @@ private:
     void AnketaAction(int kind);
     QTableView* Grid(int kind) const;
     void PersonRowChanged(int row);
+    // The document lists' column widths live in the window: a list reopened (after an import,
+    // or emptied while the database was closed) gets them back instead of the toolkit's default.
+    void KeepDocColumnWidths(int kind);
+    void ApplyDocColumnWidths(int kind);
     void actRefreshOnePersonExecute();
     void actAdminImportLocalExecute();
 
@@ -76,5 +80,6 @@ private:
     int m_personTotal = 0;
     int m_listTotal = 0;
     int m_cardTotal = 0;
+    int m_docWidths[2][3] = {{79, 150, 150}, {79, 150, 150}}; // per kind: DocDate, crDate, LastUpdate
     std::function<void()> m_onFirstShown;
 };
