@@ -168,7 +168,13 @@ void TPgConnection::AppendCopyValue(QByteArray& line, const QVariant& value)
         return;
     }
     const QByteArray text = ParamText(value);
-    for (char ch : text) {
+    AppendCopyText(line, text.constData(), text.size());
+}
+
+void TPgConnection::AppendCopyText(QByteArray& line, const char* text, qsizetype length)
+{
+    for (qsizetype i = 0; i < length; ++i) {
+        const char ch = text[i];
         switch (ch) {
         case '\\': line += "\\\\"; break;
         case '\t': line += "\\t"; break;
@@ -201,6 +207,13 @@ void TPgConnection::CopyRow(const QVariantList& values)
         AppendCopyValue(d->copyBuffer, values[i]);
     }
     d->copyBuffer += '\n';
+    ++d->copyRows;
+    Flush(false);
+}
+
+void TPgConnection::CopyLine(const QByteArray& line)
+{
+    d->copyBuffer += line;
     ++d->copyRows;
     Flush(false);
 }
