@@ -213,12 +213,17 @@ TReceiveResult TCentreReceiver::Receive(const QString& file, const QDateTime& no
     result.PeriodEnd = end;
 
     const QString content = ContentHash(volumes);
-    const TPgResult earlier = m_db.Exec("select to_char(ReceivedAt, 'YYYY-MM-DD HH24:MI:SS') from CentreArchive where Content = $1", {content});
-    if (earlier.Rows() > 0) {
+    const auto receivedBefore = [&] {
+        const TPgResult earlier =
+            m_db.Exec("select to_char(ReceivedAt, 'YYYY-MM-DD HH24:MI:SS') from CentreArchive where Content = $1", {content});
+        if (earlier.Rows() == 0)
+            return false;
         result.AlreadyReceived = true;
         result.ReceivedAt = QDateTime::fromString(earlier.Scalar().toString(), "yyyy-MM-dd hh:mm:ss");
+        return true;
+    };
+    if (receivedBefore())
         return result;
-    }
 
     QTemporaryDir folder;
     if (!folder.isValid() || TArchiver::ExtractArchive(folder.path(), file) != TArchiver::Ok)
@@ -251,6 +256,9 @@ TReceiveResult TCentreReceiver::Receive(const QString& file, const QDateTime& no
     try {
         // One archive of a workstation at a time: the choices below read what is there.
         m_db.Exec("select pg_advisory_xact_lock(7240, $1)", {wst});
+        // The same archive may have been taken in by another run while this one unpacked it.
+        if (receivedBefore())
+            return result;
         // A table that holds nothing of this workstation yet (its first export, the large
         // one) takes the archive's rows as they are, by COPY straight into the table; the
         // others go through a staging table and the LastUpdate rule. Decided before any write.
