@@ -347,6 +347,50 @@ private slots:
         QVERIFY(!QFileInfo::exists(QFileInfo(bad).absolutePath() + "/evil.db"));
     }
 
+    void commandLine()
+    {
+        const QString conninfo = m_server->CreateDatabase("cli");
+        const auto run = [](const QStringList& args, const QString& envDb = QString()) {
+            QProcess p;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.remove("VELTA_CENTRE_DB");
+            if (!envDb.isEmpty())
+                env.insert("VELTA_CENTRE_DB", envDb);
+            p.setProcessEnvironment(env);
+            p.start(VELTA_CENTRE, args);
+            p.waitForFinished(120000);
+            return std::tuple{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+        };
+        auto [rc, out, err] = run({"--help"});
+        QCOMPARE(rc, 0);
+        QVERIFY(out.contains("velta-centre receive"));
+        std::tie(rc, out, err) = run({"status"});
+        QCOMPARE(rc, 1);
+        QVERIFY(err.contains(U("VELTA_CENTRE_DB")));
+        // A database without the schema is named as such.
+        std::tie(rc, out, err) = run({"status"}, conninfo);
+        QCOMPARE(rc, 1);
+        QVERIFY2(err.contains(U("velta-centre init")), qPrintable(err));
+        std::tie(rc, out, err) = run({"init", conninfo, "--books", m_books->Db()});
+        QVERIFY2(rc == 0, qPrintable(err));
+        QVERIFY(out.contains(U("справочники региона")));
+        // A second init changes nothing and says so.
+        std::tie(rc, out, err) = run({"init", "--books", m_books->Db()}, conninfo);
+        QCOMPARE(rc, 1);
+        QVERIFY(err.contains(U("оставлена без изменений")));
+        std::tie(rc, out, err) = run({"commission", conninfo, "--wst", "3", "--hospital", "1", "--name", U("Кабинет 3"),
+                                      "--admin", U("Админ:1"), Folder("cli")});
+        QVERIFY2(rc == 0, qPrintable(err));
+        std::tie(rc, out, err) = run({"books", conninfo, "--wst", "3", Folder("cli_books")});
+        QVERIFY2(rc == 0, qPrintable(err));
+        QCOMPARE(QDir(Folder("cli_books")).entryList({"000003_*.s2w"}, QDir::Files).size(), 1);
+        std::tie(rc, out, err) = run({"books", conninfo, "--wst", "4", Folder("cli_books")});
+        QCOMPARE(rc, 1);
+        std::tie(rc, out, err) = run({"commission", conninfo, "--wst", "x", Folder("cli")});
+        QCOMPARE(rc, 1);
+        QVERIFY(err.contains("--wst"));
+    }
+
     void workstationListsItsRegisterAndGetsTheDeletionTable()
     {
         TestSupport::TWorkstation ws;
