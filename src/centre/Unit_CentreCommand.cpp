@@ -112,11 +112,7 @@ int Init(const TArgs& a, QTextStream& out)
         throw AppException(QString("В базе данных \"%1\" уже есть таблицы регионального центра; она оставлена без изменений.").arg(db.DatabaseName()));
     // The schema and the books in one transaction: a failure leaves the database empty.
     TPgTransaction t(db);
-    for (const TTableDef& table : TSchema::Tables())
-        for (const QString& sql : TCentreSchema::CreateStatements(table))
-            db.Exec(sql);
-    for (const QString& sql : TCentreSchema::CentreStatements())
-        db.Exec(sql);
+    TCentreSchema::CreateTables(db);
     const int rows = TCentreBooks::LoadFromWorkstation(db, file);
     t.Commit();
     out << "Создана схема регионального центра в базе данных " << db.DatabaseName() << "; справочники региона: " << rows

@@ -45,7 +45,6 @@ constexpr qsizetype kCopyChunk = 1 << 20;
 
 struct TPgConnection::TImpl {
     PGconn* conn = nullptr;
-    bool inTransaction = false;
     bool copying = false;
     qint64 copyRows = 0;
     std::string copyBuffer;
@@ -134,12 +133,10 @@ void TPgConnection::ExecScript(const QString& sql)
 void TPgConnection::Begin()
 {
     Exec("begin");
-    d->inTransaction = true;
 }
 
 void TPgConnection::Commit()
 {
-    d->inTransaction = false;
     Exec("commit");
 }
 
@@ -151,7 +148,6 @@ void TPgConnection::Rollback() noexcept
             PQclear(r);
         d->copying = false;
     }
-    d->inTransaction = false;
     PGresult* r = PQexec(d->conn, "rollback");
     PQclear(r);
 }
