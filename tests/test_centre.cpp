@@ -386,6 +386,13 @@ private slots:
         QCOMPARE(QDir(Folder("cli_books")).entryList({"000003_*.s2w"}, QDir::Files).size(), 1);
         std::tie(rc, out, err) = run({"books", conninfo, "--wst", "4", Folder("cli_books")});
         QCOMPARE(rc, 1);
+        // A further volume named beside its first one goes with it, not as an archive of its own.
+        QFile::copy(m_books->Db(), Folder("cli_books/x.w2s"));
+        QFile::copy(m_books->Db(), Folder("cli_books/x.w2s.002"));
+        std::tie(rc, out, err) = run({"receive", conninfo, Folder("cli_books/x.w2s"), Folder("cli_books/x.w2s.002")});
+        QCOMPARE(rc, 1);
+        QVERIFY2(out.contains(U("x.w2s.002 — том архива x.w2s")), qPrintable(out));
+        QCOMPARE(err.count(U("не принят")), 1);
         std::tie(rc, out, err) = run({"commission", conninfo, "--wst", "x", Folder("cli")});
         QCOMPARE(rc, 1);
         QVERIFY(err.contains("--wst"));

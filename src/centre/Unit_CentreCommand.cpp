@@ -7,6 +7,7 @@
 #include "centre/Unit_CentreStatus.h"
 #include "centre/Unit_PgConnection.h"
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTextStream>
 
 namespace {
@@ -165,6 +166,14 @@ int Receive(const TArgs& a, QTextStream& out, QTextStream& err)
     TCentreReceiver receiver(db);
     int failed = 0;
     for (const QString& file : a.positional) {
+        // A further volume (X.w2s.002, as a shell pattern gives it) goes with its first one.
+        static const QRegularExpression volume("^(.+)\\.(\\d{3})$");
+        const QRegularExpressionMatch m = volume.match(file);
+        if (m.hasMatch() && m.captured(2) != "001" && QFileInfo(m.captured(1)).isFile()) {
+            out << "Файл " << QFileInfo(file).fileName() << " — том архива " << QFileInfo(m.captured(1)).fileName()
+                << ", принимается вместе с ним.\n";
+            continue;
+        }
         try {
             const TReceiveResult r = receiver.Receive(file, TClock::Now());
             if (r.AlreadyReceived) {
