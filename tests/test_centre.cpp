@@ -1,8 +1,11 @@
 // The regional centre end to end on a private PostgreSQL server: workstations made by the
 // demo, exported by the workstation's own export, received by the centre and compared with
 // their own databases; repeated, older and refused archives; commissioning to a login.
+#include "ExchangeTestSupport.h"
 #include "PgTestServer.h"
 #include "TestSupport.h"
+#include "app/Unit_Dialogs.h"
+#include "ui/Replications.h"
 #include "access/Unit_Security.h"
 #include "app/Unit_Clock.h"
 #include "centre/Unit_CentreBooks.h"
@@ -442,6 +445,11 @@ private slots:
         QVERIFY(files[0].startsWith("000042_20261210100000_") && files[0].endsWith(".s2w"));
         QVERIFY(files[1].startsWith("000042_20261210100000_") && files[1].endsWith(".sql"));
 
+        const QString copies = Folder("commission_copies/");
+        QDir().mkpath(copies);
+        for (const QString& f : files)
+            QVERIFY(QFile::copy(out + "/" + f, copies + f));
+
         // A fresh machine: an empty database, no registry anywhere, both first-start imports.
         const QString ws = Folder("newwst/");
         TSchema::CreateWorkstationDatabase(ws + "main");
@@ -483,6 +491,26 @@ private slots:
         QVERIFY2(status.contains(U("Рабочее место 42 «Кабинет 12»")) && status.contains(U("ПОЛИКЛИНИКА №1")), qPrintable(status));
         TPgConnection db(conninfo);
         QCOMPARE(db.Exec("select UserName from Operator where RgnWst = 42 and UserLevel = 1").Scalar().toString(), U("ИВАНОВА"));
+        // The program's own first start, in its exchange windows, on a workstation whose
+        // registry folder is empty: both imports run, then the administrator can log in.
+        {
+            TestSupport::TWorkstation gui;
+            TAppInfo& info = gui.Info();
+            const auto imports = [&](const QString& file, bool (*entry)()) {
+                return [&info, file, entry] {
+                    TDialogs::SetNextPath(file);
+                    ExchangeTest::TOperator op;
+                    return op.Run(entry);
+                };
+            };
+            info.Hooks.RunScriptImport = imports(copies + files[1], &RunScriptImport);
+            info.Hooks.RunServerImport = imports(copies + files[0], &RunServerImport);
+            QVERIFY(info.CheckFirstRun());
+            QVERIFY(Authenticate(U("ИВАНОВА"), U("ПАРОЛЬ1"), id, gui.DatabaseFile()));
+            QCOMPARE(id.WstGID, 42);
+            QVERIFY(QDir(gui.PolyFolder()).isEmpty());
+        }
+
         // A file that is no archive: exit 1, the reason in Russian on stderr.
         p.start(VELTA_CENTRE, {"receive", conninfo, out + "/" + files[1]});
         QVERIFY(p.waitForFinished(60000));
