@@ -153,7 +153,7 @@ int TArchiver::Archive(const QString& folderArg, const QString& comment, const Q
     return Ok;
 }
 
-QString TArchiver::ReadArchiveComment(const QString& archive)
+QString TArchiver::ReadWholeComment(const QString& archive)
 {
     bool ok = false;
     const QByteArray data = ReadJoined(archive, ok);
@@ -166,8 +166,13 @@ QString TArchiver::ReadArchiveComment(const QString& archive)
     const char* c = zip_get_archive_comment(z.get(), &length, ZIP_FL_ENC_RAW);
     if (!c || length <= 0)
         return QString();
+    return QString::fromUtf8(c, length).remove('\r');
+}
+
+QString TArchiver::ReadArchiveComment(const QString& archive)
+{
     // The comment's first line, as a comment file read back would give it.
-    return QString::fromUtf8(c, length).section('\n', 0, 0).remove('\r');
+    return ReadWholeComment(archive).section('\n', 0, 0);
 }
 
 int TArchiver::ExtractArchive(const QString& folderArg, const QString& archive)

@@ -2,6 +2,7 @@
 #include "app/Unit_Exceptions.h"
 #include "app/Unit_GlobalObjects.h"
 #include "data/Unit_Database.h"
+#include "exchange/Unit_ExportKey.h"
 #include <atomic>
 
 namespace {
@@ -36,6 +37,8 @@ QSqlDatabase& TWIEDM::MainDb()
     if (!m_db.isOpen()) {
         m_db = TDatabase::Open(m_connectionName, m_info.MainDatabaseFile());
         m_dbThread = QThread::currentThread();
+        // A database made before exports were sealed gets the table of the centre's key.
+        TExportKey::EnsureTable(m_db);
     }
     return m_db;
 }
