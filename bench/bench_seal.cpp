@@ -30,6 +30,14 @@ public:
     }
 };
 
+qint64 ArchiveBytes(const QString& archive)
+{
+    qint64 bytes = 0;
+    for (const QString& v : TArchiver::Volumes(archive))
+        bytes += QFileInfo(v).size();
+    return bytes;
+}
+
 struct TSealBench {
     QTemporaryDir dir;
     std::unique_ptr<TAppInfo> info;
@@ -113,7 +121,10 @@ struct TSealBench {
             SetKey(sealed);
             const QString made = Export(state);
             const QString kept = dir.path() + (sealed ? "/archives/sealed.w2s" : "/archives/plain.w2s");
-            QFile::copy(made, kept);
+            const QStringList volumes = TArchiver::Volumes(made);
+            for (int n = 1; n <= volumes.size(); ++n)
+                QFile::copy(volumes[n - 1], TArchiver::VolumeName(kept, n));
+            qInfo("%s archive: %lld bytes in %d volumes", sealed ? "sealed" : "plain", ArchiveBytes(kept), int(volumes.size()));
             (sealed ? sealedArchive : plainArchive) = kept;
         }
         SetReplicator(nullptr);
@@ -151,8 +162,10 @@ void ReadBench(benchmark::State& state, bool sealed)
     const QString archive = sealed ? b.sealedArchive : b.plainArchive;
     for (auto _ : state) {
         QTemporaryDir target;
-        if (TArchiver::ExtractArchive(target.path(), archive) != TArchiver::Ok)
+        if (TArchiver::ExtractArchive(target.path(), archive) != TArchiver::Ok) {
             state.SkipWithError("extraction failed");
+            break;
+        }
         if (sealed)
             TSealedArchive::OpenFolder(target.path(), b.keys, TArchiver::ReadWholeComment(archive));
     }

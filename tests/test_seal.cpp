@@ -41,7 +41,8 @@ template <class F> QString Refusal(F f)
     return QString();
 }
 
-// Header: magic, version byte, sealed key, stream header; then the chunks.
+// Header: magic, version byte, sealed key, stream header; then the chunks (random bytes do
+// not shrink, so their chunks are as many as without compression).
 constexpr int kHeaderBytes = 9 + 1 + 80 + 24;
 } // namespace
 
@@ -80,6 +81,21 @@ private slots:
         QVERIFY(ReadAll(dir.filePath("t.db")) != sealed);
         TSeal::OpenFile(dir.filePath("t.db"), dir.filePath("t.db"), keys, "ctx");
         QVERIFY(ReadAll(dir.filePath("t.db")) == plain);
+    }
+
+    // Sealed bytes do not compress, so the seal compresses first: a table file shrinks.
+    void compressesBeforeSealing()
+    {
+        QTemporaryDir dir;
+        const TSealKeyPair keys = TSeal::NewKeyPair();
+        QByteArray rows;
+        for (int i = 0; rows.size() < 2 * 1024 * 1024; ++i)
+            rows += QString::fromUtf8("%1|ФАМИЛИЯ%1|ИВАН|ПЕТРОВИЧ|1950-01-01|2026-06-01 10:00:00\n").arg(i).toUtf8();
+        WriteAll(dir.filePath("t.db"), rows);
+        TSeal::SealFile(dir.filePath("t.db"), dir.filePath("t.db"), keys.PublicKey, "ctx");
+        QVERIFY2(QFileInfo(dir.filePath("t.db")).size() < rows.size() / 4, qPrintable(QString::number(QFileInfo(dir.filePath("t.db")).size())));
+        TSeal::OpenFile(dir.filePath("t.db"), dir.filePath("t.db"), keys, "ctx");
+        QVERIFY(ReadAll(dir.filePath("t.db")) == rows);
     }
 
     void everyChangeIsRefused_data()

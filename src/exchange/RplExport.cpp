@@ -211,7 +211,9 @@ void TExWorkstationToServer::Execute()
             comment = TSealedArchive::Comment(serviceLine, centreKey);
         }
         Log(Text(RplText::Archiving));
-        if (TArchiver::Archive(runFolder, comment, archiveName) != TArchiver::Ok)
+        // Sealed files are compressed inside the seal already.
+        if (TArchiver::Archive(runFolder, comment, archiveName, centreKey.isEmpty() ? TArchiver::Deflate : TArchiver::Store) !=
+            TArchiver::Ok)
             throw ERplException(Text(RplText::ArchiveFailed));
 
         Log(Text(RplText::SavingReplicationDate) + DateTimeToStr(now));

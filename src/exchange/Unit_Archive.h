@@ -11,9 +11,13 @@ public:
     static constexpr qint64 VolumeSize = 1400000;
     enum Code { Ok = 0, Failed = 1 };
 
+    // Entries deflated, or stored as they are (files that are compressed already).
+    enum Compression { Deflate, Store };
+
     // Puts every plain file of folder into the archive name in folder's parent, without
     // paths, attaches the comment and removes the archived files.
-    static int Archive(const QString& folder, const QString& comment, const QString& name);
+    static int Archive(const QString& folder, const QString& comment, const QString& name,
+                       Compression compression = Deflate);
     // The first line of the archive's comment; empty when there is none or the archive
     // cannot be read.
     static QString ReadArchiveComment(const QString& archive);

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <sodium.h>
+#include <zlib.h>
 #include <vector>
 
 namespace {
@@ -225,20 +226,56 @@ void TSeal::SealFile(const QString& source, const QString& target, const QByteAr
     Write(out, header, sizeof header);
 
     const QByteArray ad = AdditionalData(context);
-    std::vector<unsigned char> plain(ChunkBytes), cipher(kChunkCipherBytes);
-    bool last = false;
-    while (!last) {
-        const qint64 n = ReadFull(in, plain.data(), ChunkBytes);
-        // A short read is the end; a full one is the end when nothing follows.
-        last = n < ChunkBytes || in.atEnd();
+    std::vector<unsigned char> cipher(kChunkCipherBytes);
+    // Pushes the first n bytes of the compressed bytes waiting, as the last chunk or not.
+    QByteArray pending;
+    const auto push = [&](qsizetype n, bool last) {
         unsigned long long length = 0;
         crypto_secretstream_xchacha20poly1305_push(
-            &state, cipher.data(), &length, plain.data(), quint64(n), reinterpret_cast<const unsigned char*>(ad.constData()),
-            quint64(ad.size()), last ? crypto_secretstream_xchacha20poly1305_TAG_FINAL : 0);
+            &state, cipher.data(), &length, reinterpret_cast<const unsigned char*>(pending.constData()), quint64(n),
+            reinterpret_cast<const unsigned char*>(ad.constData()), quint64(ad.size()),
+            last ? crypto_secretstream_xchacha20poly1305_TAG_FINAL : 0);
         Write(out, cipher.data(), qint64(length));
+        sodium_memzero(pending.data(), n);
+        pending.remove(0, n);
+    };
+
+    // The bytes are compressed before they are encrypted: sealed bytes do not compress, and
+    // the table files shrink to a fraction.
+    z_stream z{};
+    // The fastest level keeps most of the gain on table files at a fraction of the time.
+    if (deflateInit2(&z, 1, Z_DEFLATED, 15, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw ESealError("Не удалось подготовить сжатие файла");
+    std::vector<unsigned char> plain(ChunkBytes), packed(ChunkBytes);
+    try {
+        int flush = Z_NO_FLUSH;
+        while (flush != Z_FINISH) {
+            const qint64 n = ReadFull(in, plain.data(), ChunkBytes);
+            flush = n < ChunkBytes || in.atEnd() ? Z_FINISH : Z_NO_FLUSH;
+            z.next_in = plain.data();
+            z.avail_in = uInt(n);
+            int rc = Z_OK;
+            do {
+                z.next_out = packed.data();
+                z.avail_out = uInt(packed.size());
+                rc = deflate(&z, flush);
+                pending.append(reinterpret_cast<const char*>(packed.data()), qsizetype(packed.size() - z.avail_out));
+                // Only full chunks before the end: the last chunk is pushed after it.
+                while (pending.size() > ChunkBytes)
+                    push(ChunkBytes, false);
+            } while (z.avail_out == 0 || (flush == Z_FINISH && rc != Z_STREAM_END));
+        }
+        while (pending.size() > ChunkBytes)
+            push(ChunkBytes, false);
+        push(pending.size(), true);
+    } catch (...) {
+        deflateEnd(&z);
+        throw;
     }
+    deflateEnd(&z);
     sodium_memzero(&state, sizeof state);
     sodium_memzero(plain.data(), plain.size());
+    sodium_memzero(packed.data(), packed.size());
     Commit(out);
 }
 
@@ -282,28 +319,53 @@ void TSeal::OpenFile(const QString& source, const QString& target, const TSealKe
     if (!out.open(QIODevice::WriteOnly))
         throw ESealError(QString("Не удаётся записать файл \"%1\"").arg(Name(target)));
     const QByteArray ad = AdditionalData(context);
-    std::vector<unsigned char> plain(ChunkBytes), cipher(kChunkCipherBytes);
-    for (;;) {
-        const qint64 n = ReadFull(in, cipher.data(), kChunkCipherBytes);
-        unsigned long long length = 0;
-        unsigned char tag = 0;
-        if (n < crypto_secretstream_xchacha20poly1305_ABYTES ||
-            crypto_secretstream_xchacha20poly1305_pull(&state, plain.data(), &length, &tag, cipher.data(), quint64(n),
-                                                       reinterpret_cast<const unsigned char*>(ad.constData()),
-                                                       quint64(ad.size())) != 0) {
-            out.cancelWriting();
-            throw ESealError(AlteredText(source));
+    std::vector<unsigned char> packed(ChunkBytes), plain(ChunkBytes), cipher(kChunkCipherBytes);
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK)
+        throw ESealError("Не удалось подготовить распаковку файла");
+    bool ended = false; // the compressed stream has ended
+    try {
+        for (;;) {
+            const qint64 n = ReadFull(in, cipher.data(), kChunkCipherBytes);
+            unsigned long long length = 0;
+            unsigned char tag = 0;
+            if (n < crypto_secretstream_xchacha20poly1305_ABYTES ||
+                crypto_secretstream_xchacha20poly1305_pull(&state, packed.data(), &length, &tag, cipher.data(), quint64(n),
+                                                           reinterpret_cast<const unsigned char*>(ad.constData()),
+                                                           quint64(ad.size())) != 0)
+                throw ESealError(AlteredText(source));
+            const bool final = tag == crypto_secretstream_xchacha20poly1305_TAG_FINAL;
+            // The last chunk ends the file: bytes after it, or an end without it, are a change.
+            if (final != in.atEnd())
+                throw ESealError(AlteredText(source));
+            // Bytes after the end of the compressed stream are not the writer's.
+            if (ended && length > 0)
+                throw ESealError(AlteredText(source));
+            z.next_in = packed.data();
+            z.avail_in = uInt(length);
+            // Until the chunk is used up and no output waits (a full output buffer may).
+            do {
+                z.next_out = plain.data();
+                z.avail_out = uInt(plain.size());
+                const int rc = inflate(&z, Z_NO_FLUSH);
+                if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR)
+                    throw ESealError(AlteredText(source));
+                Write(out, plain.data(), qint64(plain.size() - z.avail_out));
+                ended = rc == Z_STREAM_END;
+            } while (!ended && (z.avail_in > 0 || z.avail_out == 0));
+            if (ended && z.avail_in > 0)
+                throw ESealError(AlteredText(source));
+            if (final)
+                break;
         }
-        Write(out, plain.data(), qint64(length));
-        const bool final = tag == crypto_secretstream_xchacha20poly1305_TAG_FINAL;
-        // The last chunk ends the file: bytes after it, or an end without it, are a change.
-        if (final != in.atEnd()) {
-            out.cancelWriting();
+        if (!ended)
             throw ESealError(AlteredText(source));
-        }
-        if (final)
-            break;
+    } catch (...) {
+        inflateEnd(&z);
+        out.cancelWriting();
+        throw;
     }
+    inflateEnd(&z);
     sodium_memzero(&state, sizeof state);
     sodium_memzero(plain.data(), plain.size());
     Commit(out);

@@ -3,7 +3,8 @@
 // centre's secret key can read it and any change to it is noticed. Each file gets a fresh
 // random key of its own for libsodium's secret stream (XChaCha20-Poly1305, 64 KiB chunks);
 // that key travels in the file, sealed for the centre's public key with a sealed box
-// (X25519). The layout is in docs/exchange-format.md ("Sealed exports").
+// (X25519). The bytes are compressed (zlib) before they are encrypted, since encrypted bytes
+// no longer compress. The layout is in docs/exchange-format.md ("Sealed exports").
 //
 // Key files are one line of text each:
 //   VELTA-PUBLIC-KEY <base64 of the 32-byte public key>
