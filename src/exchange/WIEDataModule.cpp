@@ -2,6 +2,7 @@
 #include "app/Unit_Exceptions.h"
 #include "app/Unit_GlobalObjects.h"
 #include "data/Unit_Database.h"
+#include "data/Unit_Schema.h"
 #include "exchange/Unit_ExportKey.h"
 #include <atomic>
 
@@ -9,10 +10,18 @@ namespace {
 std::atomic<int> g_moduleCount{0};
 } // namespace
 
-TWIEDM::TWIEDM(TAppInfo& info)
+TWIEDM::TWIEDM(TAppInfo& info, bool openRegistry)
     : m_info(info), m_connectionName(QString("velta_wiedm_%1").arg(++g_moduleCount))
 {
-    OpenPolyclinicDatabase();
+    if (openRegistry)
+        OpenPolyclinicDatabase();
+}
+
+TRegistryTables& TWIEDM::Registry()
+{
+    if (!m_registry)
+        OpenPolyclinicDatabase();
+    return *m_registry;
 }
 
 TWIEDM::~TWIEDM()
@@ -25,7 +34,6 @@ void TWIEDM::OpenPolyclinicDatabase()
 {
     // Every file is checked and read here, so a damaged registry is refused before any write.
     m_registry = std::make_unique<TRegistryTables>(m_info.PolyDBPath());
-    m_newRegistry = m_registry->IsNewRegistry();
 }
 
 void TWIEDM::ClosePolyclinicDatabase() { m_registry.reset(); }
@@ -37,6 +45,7 @@ QSqlDatabase& TWIEDM::MainDb()
     if (!m_db.isOpen()) {
         m_db = TDatabase::Open(m_connectionName, m_info.MainDatabaseFile());
         m_dbThread = QThread::currentThread();
+        TSchema::AddMissingTables(m_db);
         // A database made before exports were sealed gets the table of the centre's key.
         TExportKey::EnsureTable(m_db);
     }
