@@ -6,6 +6,8 @@
 #include "centre/Unit_CentreSchema.h"
 #include "centre/Unit_CentreStatus.h"
 #include "centre/Unit_PgConnection.h"
+#include "exchange/Unit_Seal.h"
+#include <QDir>
 #include <QFileInfo>
 #include <QTextStream>
 
@@ -40,7 +42,9 @@ bool TakesValue(const QString& command, const QString& option)
         return option == "--books";
     if (command == "commission")
         return option == "--wst" || option == "--hospital" || option == "--name" || option == "--admin" || option == "--operator"
-               || option == "--brigade";
+               || option == "--brigade" || option == "--key";
+    if (command == "receive")
+        return option == "--key";
     if (command == "books")
         return option == "--wst";
     return false;
@@ -52,7 +56,9 @@ TArgs Parse(const QStringList& args)
     a.command = args.value(0);
     for (int i = 1; i < args.size(); ++i) {
         const QString& s = args[i];
-        if (s.startsWith("--")) {
+        if (a.command == "receive" && s == "--require-sealed") {
+            a.options.append({s, "1"});
+        } else if (s.startsWith("--")) {
             if (!TakesValue(a.command, s))
                 throw AppException(QString("Неизвестный ключ %1").arg(s));
             if (i + 1 >= args.size())
@@ -139,11 +145,15 @@ int Commission(const TArgs& a, QTextStream& out)
     r.Operators.first().Level = 1;
     for (const QString& op : a.Options("--operator"))
         r.Operators << TCentreCommission::ParseOperator(op, 0);
+    if (!a.Option("--key").isEmpty())
+        r.CentreKey = TSeal::ReadPublicKeyFile(a.Option("--key"));
     TPgConnection db(a.db);
     RequireSchema(db);
     const TCommissionResult res = TCentreCommission::Commission(db, r, a.positional[0], TClock::Now());
     out << "Рабочее место " << r.WstGID << " введено в эксплуатацию. Файлы первого запуска:\n  " << res.ScriptFile << "\n  "
         << res.ArchiveFile << "\n";
+    out << (r.CentreKey.isEmpty() ? QString("Ключ центра не указан (--key): рабочее место будет выгружать данные незашифрованными.\n")
+                                  : "Выгрузки рабочего места будут зашифрованы для ключа центра " + TSeal::KeyId(r.CentreKey) + ".\n");
     return 0;
 }
 
@@ -167,6 +177,9 @@ int Receive(const TArgs& a, QTextStream& out, QTextStream& err)
     TPgConnection db(a.db);
     RequireSchema(db);
     TCentreReceiver receiver(db);
+    if (!a.Option("--key").isEmpty())
+        receiver.SetKeys(TSeal::ReadSecretKeyFile(a.Option("--key")));
+    receiver.SetRequireSealed(!a.Option("--require-sealed").isEmpty());
     int failed = 0;
     for (const QString& file : a.positional) {
         try {
@@ -179,7 +192,8 @@ int Receive(const TArgs& a, QTextStream& out, QTextStream& err)
             QStringList rows;
             for (const auto& [table, n] : r.RowCounts)
                 rows << QString("%1 %2").arg(table).arg(n);
-            out << "Принят файл " << QFileInfo(file).fileName() << ": рабочее место " << r.WstGID << ", период с "
+            out << "Принят " << (r.Sealed ? "зашифрованный" : "незашифрованный") << " файл " << QFileInfo(file).fileName()
+                << ": рабочее место " << r.WstGID << ", период с "
                 << r.PeriodStart.toString("dd.MM.yyyy hh:mm:ss") << " по " << r.PeriodEnd.toString("dd.MM.yyyy hh:mm:ss")
                 << "; строк: " << rows.join(", ") << "\n";
         } catch (const ERplException& e) {
@@ -190,6 +204,30 @@ int Receive(const TArgs& a, QTextStream& out, QTextStream& err)
         }
     }
     return failed ? 1 : 0;
+}
+
+// keygen FOLDER (centre.pub and centre.key in it) or keygen PUBLIC_FILE SECRET_FILE. Needs no
+// database: the secret key is never stored in it.
+int Keygen(const QStringList& args, QTextStream& out)
+{
+    QString publicFile, secretFile;
+    if (args.size() == 2) {
+        if (!QDir().mkpath(args[1]))
+            throw EFileError(QString("Не удаётся создать папку \"%1\"").arg(args[1]));
+        publicFile = QDir(args[1]).filePath("centre.pub");
+        secretFile = QDir(args[1]).filePath("centre.key");
+    } else if (args.size() == 3) {
+        publicFile = args[1];
+        secretFile = args[2];
+    } else {
+        throw AppException("Укажите папку для ключей или два файла: открытый и секретный ключ");
+    }
+    const TSealKeyPair keys = TSeal::NewKeyPair();
+    TSeal::WriteKeyFiles(keys, publicFile, secretFile);
+    out << "Ключи центра " << TSeal::KeyId(keys.PublicKey) << " записаны.\n"
+        << "  открытый ключ (для velta-centre commission --key): " << publicFile << "\n"
+        << "  секретный ключ (для velta-centre receive --key; храните только у центра): " << secretFile << "\n";
+    return 0;
 }
 
 int Status(const TArgs& a, QTextStream& out)
@@ -211,11 +249,15 @@ QString CentreUsage()
            "        создать схему региональной базы данных в пустой базе и взять первые справочники\n"
            "        из базы данных рабочего места\n"
            "  velta-centre commission БД --wst N --hospital КОД_ЛПУ --name \"ИМЯ\" --admin ИМЯ:ПАРОЛЬ\n"
-           "        [--brigade КОД_БРИГАДЫ] [--operator ИМЯ:ПАРОЛЬ[:УРОВЕНЬ]]... ПАПКА\n"
+           "        [--brigade КОД_БРИГАДЫ] [--operator ИМЯ:ПАРОЛЬ[:УРОВЕНЬ]]... [--key ОТКРЫТЫЙ_КЛЮЧ] ПАПКА\n"
            "        зарегистрировать рабочее место и записать в ПАПКУ скрипт и архив справочников\n"
-           "        для его первого запуска\n"
+           "        для его первого запуска; с --key рабочее место шифрует выгрузки для центра\n"
+           "  velta-centre keygen ПАПКА | ОТКРЫТЫЙ_КЛЮЧ СЕКРЕТНЫЙ_КЛЮЧ\n"
+           "        создать пару ключей центра (в папке: centre.pub и centre.key)\n"
            "  velta-centre books БД --wst N ПАПКА        архив справочников региона (.s2w) для рабочего места\n"
-           "  velta-centre receive БД ФАЙЛ.w2s...       принять выгрузки рабочих мест\n"
+           "  velta-centre receive БД [--key СЕКРЕТНЫЙ_КЛЮЧ] [--require-sealed] ФАЙЛ.w2s...\n"
+           "        принять выгрузки рабочих мест; зашифрованные открываются секретным ключом центра,\n"
+           "        с --require-sealed незашифрованные не принимаются\n"
            "  velta-centre status БД                   сведения о рабочих местах и полученных выгрузках\n"
            "БД — строка подключения libpq (postgresql:///velta_region?host=/путь/к/сокету или\n"
            "\"dbname=... host=...\"); без неё берётся переменная окружения VELTA_CENTRE_DB.\n";
@@ -233,6 +275,8 @@ int RunCentreCommand(const QStringList& args)
         return 0;
     }
     try {
+        if (args[0] == "keygen")
+            return Keygen(args, out);
         const TArgs a = Parse(args);
         if (a.command == "init")
             return Init(a, out);
