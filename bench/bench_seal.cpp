@@ -2,8 +2,14 @@
 // addresses):
 //   the export without the centre's key, beside the same export sealed for the centre;
 //   reading the archive back into table files (extraction), beside extraction and opening
-//     of the sealed archive with the centre's secret key.
+//     of the sealed archive with the centre's secret key;
+//   the centre's receive of each archive into a fresh regional database on a private
+//     PostgreSQL server (started by the benchmark, as the tests start theirs).
+#include "PgTestServer.h"
 #include "app/Unit_GlobalObjects.h"
+#include "centre/Unit_CentreReceive.h"
+#include "centre/Unit_CentreSchema.h"
+#include "centre/Unit_PgConnection.h"
 #include "data/Unit_Database.h"
 #include "data/Unit_DbfWriter.h"
 #include "data/Unit_Schema.h"
@@ -16,6 +22,8 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include "BenchMain.h"
+#include <QElapsedTimer>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -137,44 +145,96 @@ TSealBench& Bench()
     return b;
 }
 
-void ExportBench(benchmark::State& state, bool sealed)
+// Plain and sealed runs taken in turn, so that a machine busy with other work weighs on both
+// alike; the figures are the mean wall-clock times of each kind and what sealing adds.
+void Interleaved(benchmark::State& state, const std::function<void(bool sealed)>& prepare,
+                 const std::function<void(bool sealed)>& run)
+{
+    double plainMs = 0, sealedMs = 0;
+    int rounds = 0;
+    for (auto _ : state) {
+        double pair = 0;
+        for (bool sealed : {false, true}) {
+            prepare(sealed);
+            QElapsedTimer t;
+            t.start();
+            run(sealed);
+            const double ms = double(t.nsecsElapsed()) / 1e6;
+            (sealed ? sealedMs : plainMs) += ms;
+            pair += ms;
+        }
+        state.SetIterationTime(pair / 1000.0);
+        ++rounds;
+    }
+    if (rounds == 0)
+        return;
+    state.counters["plain_ms"] = plainMs / rounds;
+    state.counters["sealed_ms"] = sealedMs / rounds;
+    state.counters["added_pct"] = plainMs > 0 ? (sealedMs - plainMs) * 100.0 / plainMs : 0;
+}
+
+void BM_Export200000Rows_PlainBesideSealed(benchmark::State& state)
 {
     TSealBench& b = Bench();
     SetReplicator(&b.window);
-    for (auto _ : state) {
-        state.PauseTiming();
-        b.SetKey(sealed);
-        state.ResumeTiming();
-        b.Export(state);
-    }
+    Interleaved(state, [&](bool sealed) { b.SetKey(sealed); }, [&](bool) { b.Export(state); });
     SetReplicator(nullptr);
 }
+BENCHMARK(BM_Export200000Rows_PlainBesideSealed)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
-void BM_Export200000Rows_Plain(benchmark::State& state) { ExportBench(state, false); }
-void BM_Export200000Rows_Sealed(benchmark::State& state) { ExportBench(state, true); }
-BENCHMARK(BM_Export200000Rows_Plain)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_Export200000Rows_Sealed)->Unit(benchmark::kMillisecond)->Iterations(5);
-
-void ReadBench(benchmark::State& state, bool sealed)
+// What the centre does before its database work: the archive extracted, and opened when sealed.
+void BM_Read200000Rows_PlainBesideSealed(benchmark::State& state)
 {
     TSealBench& b = Bench();
     b.KeepArchives(state);
-    const QString archive = sealed ? b.sealedArchive : b.plainArchive;
-    for (auto _ : state) {
-        QTemporaryDir target;
-        if (TArchiver::ExtractArchive(target.path(), archive) != TArchiver::Ok) {
-            state.SkipWithError("extraction failed");
-            break;
-        }
-        if (sealed)
-            TSealedArchive::OpenFolder(target.path(), b.keys, TArchiver::ReadWholeComment(archive));
-    }
+    std::unique_ptr<QTemporaryDir> target;
+    Interleaved(
+        state, [&](bool) { target = std::make_unique<QTemporaryDir>(); },
+        [&](bool sealed) {
+            const QString archive = sealed ? b.sealedArchive : b.plainArchive;
+            if (TArchiver::ExtractArchive(target->path(), archive) != TArchiver::Ok)
+                state.SkipWithError("extraction failed");
+            else if (sealed)
+                TSealedArchive::OpenFolder(target->path(), b.keys, TArchiver::ReadWholeComment(archive));
+        });
+}
+BENCHMARK(BM_Read200000Rows_PlainBesideSealed)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+TPgTestServer& Server()
+{
+    static TPgTestServer server;
+    return server;
 }
 
-void BM_Read200000Rows_Plain(benchmark::State& state) { ReadBench(state, false); }
-void BM_Read200000Rows_Sealed(benchmark::State& state) { ReadBench(state, true); }
-BENCHMARK(BM_Read200000Rows_Plain)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_Read200000Rows_Sealed)->Unit(benchmark::kMillisecond)->Iterations(5);
+// The centre's receive, each archive into a fresh regional database.
+void BM_Receive200000Rows_PlainBesideSealed(benchmark::State& state)
+{
+    TSealBench& b = Bench();
+    b.KeepArchives(state);
+    if (!Server().IsRunning()) {
+        state.SkipWithError(Server().Error().toUtf8().constData());
+        return;
+    }
+    static int databases = 0;
+    std::unique_ptr<TPgConnection> db;
+    Interleaved(
+        state,
+        [&](bool) {
+            db.reset();
+            db = std::make_unique<TPgConnection>(Server().CreateDatabase(QString("bench%1").arg(++databases)));
+            TCentreSchema::Create(*db);
+        },
+        [&](bool sealed) {
+            TCentreReceiver receiver(*db);
+            receiver.SetKeys(b.keys);
+            try {
+                receiver.Receive(sealed ? b.sealedArchive : b.plainArchive, QDateTime::currentDateTime());
+            } catch (const std::exception& e) {
+                state.SkipWithError(e.what());
+            }
+        });
+}
+BENCHMARK(BM_Receive200000Rows_PlainBesideSealed)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(4);
 } // namespace
 
 VELTA_BENCH_MAIN(QCoreApplication)

@@ -1,7 +1,7 @@
 #include "exchange/Unit_Seal.h"
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QTemporaryFile>
 #include <sodium.h>
 #include <zlib.h>
 #include <vector>
@@ -78,17 +78,39 @@ qint64 ReadFull(QFile& f, unsigned char* buffer, qint64 n)
     return got;
 }
 
-void Write(QSaveFile& out, const void* data, qint64 n)
-{
-    if (out.write(static_cast<const char*>(data), n) != n)
-        throw ESealError(QString("Ошибка записи файла \"%1\"").arg(Name(out.fileName())));
-}
+// What a seal or an open writes: a temporary file beside the target that replaces the target
+// only when complete. It is not flushed to the disk: the files sealed and opened are a run's
+// working files (the export's run folder, the centre's extraction folder), and the archive
+// made from them is flushed by the archiver.
+class TTargetFile {
+public:
+    explicit TTargetFile(const QString& target)
+        : m_target(target), m_temp(QFileInfo(target).absolutePath() + "/.velta_seal_XXXXXX")
+    {
+        if (!m_temp.open())
+            throw ESealError(QString("Не удаётся записать файл \"%1\"").arg(Name(target)));
+    }
+    void Write(const void* data, qint64 n)
+    {
+        if (m_temp.write(static_cast<const char*>(data), n) != n)
+            throw ESealError(QString("Ошибка записи файла \"%1\"").arg(Name(m_target)));
+    }
+    void Commit()
+    {
+        if (!m_temp.flush())
+            throw ESealError(QString("Ошибка записи файла \"%1\"").arg(Name(m_target)));
+        m_temp.close();
+        if (QFileInfo::exists(m_target) && !QFile::remove(m_target))
+            throw ESealError(QString("Не удаётся заменить файл \"%1\"").arg(Name(m_target)));
+        if (!m_temp.rename(m_target))
+            throw ESealError(QString("Не удаётся записать файл \"%1\"").arg(Name(m_target)));
+        m_temp.setAutoRemove(false);
+    }
 
-void Commit(QSaveFile& out)
-{
-    if (!out.commit())
-        throw ESealError(QString("Ошибка записи файла \"%1\"").arg(Name(out.fileName())));
-}
+private:
+    QString m_target;
+    QTemporaryFile m_temp; // removed unless committed
+};
 
 QString AlteredText(const QString& file)
 {
@@ -204,9 +226,7 @@ void TSeal::SealFile(const QString& source, const QString& target, const QByteAr
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         throw ESealError(QString("Не удаётся прочитать файл \"%1\"").arg(Name(source)));
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
-        throw ESealError(QString("Не удаётся записать файл \"%1\"").arg(Name(target)));
+    TTargetFile out(target);
 
     crypto_secretstream_xchacha20poly1305_state state;
     unsigned char sealedKey[kSealedKeyBytes];
@@ -220,10 +240,10 @@ void TSeal::SealFile(const QString& source, const QString& target, const QByteAr
         crypto_secretstream_xchacha20poly1305_init_push(&state, header, key.bytes);
     }
     const char version = char(Version);
-    Write(out, Magic().constData(), Magic().size());
-    Write(out, &version, 1);
-    Write(out, sealedKey, sizeof sealedKey);
-    Write(out, header, sizeof header);
+    out.Write(Magic().constData(), Magic().size());
+    out.Write(&version, 1);
+    out.Write(sealedKey, sizeof sealedKey);
+    out.Write(header, sizeof header);
 
     const QByteArray ad = AdditionalData(context);
     std::vector<unsigned char> cipher(kChunkCipherBytes);
@@ -235,7 +255,7 @@ void TSeal::SealFile(const QString& source, const QString& target, const QByteAr
             &state, cipher.data(), &length, reinterpret_cast<const unsigned char*>(pending.constData()), quint64(n),
             reinterpret_cast<const unsigned char*>(ad.constData()), quint64(ad.size()),
             last ? crypto_secretstream_xchacha20poly1305_TAG_FINAL : 0);
-        Write(out, cipher.data(), qint64(length));
+        out.Write(cipher.data(), qint64(length));
         sodium_memzero(pending.data(), n);
         pending.remove(0, n);
     };
@@ -276,7 +296,7 @@ void TSeal::SealFile(const QString& source, const QString& target, const QByteAr
     sodium_memzero(&state, sizeof state);
     sodium_memzero(plain.data(), plain.size());
     sodium_memzero(packed.data(), packed.size());
-    Commit(out);
+    out.Commit();
 }
 
 void TSeal::OpenFile(const QString& source, const QString& target, const TSealKeyPair& keys, const QByteArray& context)
@@ -315,9 +335,7 @@ void TSeal::OpenFile(const QString& source, const QString& target, const TSealKe
             throw ESealError(AlteredText(source));
     }
 
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
-        throw ESealError(QString("Не удаётся записать файл \"%1\"").arg(Name(target)));
+    TTargetFile out(target);
     const QByteArray ad = AdditionalData(context);
     std::vector<unsigned char> packed(ChunkBytes), plain(ChunkBytes), cipher(kChunkCipherBytes);
     z_stream z{};
@@ -350,7 +368,7 @@ void TSeal::OpenFile(const QString& source, const QString& target, const TSealKe
                 const int rc = inflate(&z, Z_NO_FLUSH);
                 if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR)
                     throw ESealError(AlteredText(source));
-                Write(out, plain.data(), qint64(plain.size() - z.avail_out));
+                out.Write(plain.data(), qint64(plain.size() - z.avail_out));
                 ended = rc == Z_STREAM_END;
             } while (!ended && (z.avail_in > 0 || z.avail_out == 0));
             if (ended && z.avail_in > 0)
@@ -362,11 +380,10 @@ void TSeal::OpenFile(const QString& source, const QString& target, const TSealKe
             throw ESealError(AlteredText(source));
     } catch (...) {
         inflateEnd(&z);
-        out.cancelWriting();
         throw;
     }
     inflateEnd(&z);
     sodium_memzero(&state, sizeof state);
     sodium_memzero(plain.data(), plain.size());
-    Commit(out);
+    out.Commit();
 }
