@@ -347,6 +347,27 @@ private slots:
         QVERIFY(!QFileInfo::exists(QFileInfo(bad).absolutePath() + "/evil.db"));
     }
 
+    void workstationListsItsRegisterAndGetsTheDeletionTable()
+    {
+        TestSupport::TWorkstation ws;
+        TAppInfo& info = ws.Info();
+        QVERIFY(info.EnsureExportTableSection());
+        for (const char* t : kRegisterTables)
+            QVERIFY(info.ExportTableList().contains(QLatin1String(t)));
+        // An existing section, even one the administrator emptied, stays as it is.
+        info.EraseSection("Workstation-To-Server Replicated Tables");
+        info.WriteString("Workstation-To-Server Replicated Tables", "Person", "1");
+        QVERIFY(!info.EnsureExportTableSection());
+        QCOMPARE(info.ReadSection("Workstation-To-Server Replicated Tables"), QStringList{"Person"});
+        // A database made before the deletion table gets it when opened for work.
+        ws.Exec("drop table DeletedDocument");
+        QVERIFY(!TDatabase::HasWorkstationTable(ws.DatabaseFile(), "DeletedDocument"));
+        {
+            TDM dm(info);
+        }
+        QVERIFY(TDatabase::HasWorkstationTable(ws.DatabaseFile(), "DeletedDocument"));
+    }
+
     void commissionedWorkstationLogsInAndExports()
     {
         const QString conninfo = NewRegion();

@@ -78,7 +78,8 @@ struct TStmtCloser {
 // Copies the rows of a table file into the staging table with the workstation's number in
 // front. Values go as the file holds them; an empty value of a column that is not text is
 // NULL. Returns the rows.
-int StageRows(TPgConnection& db, const TTableDef& t, const QString& file, const QString& tableInFile, int wst)
+int StageRows(TPgConnection& db, const TTableDef& t, const QString& file, const QString& tableInFile, int wst,
+              const QString& target)
 {
     sqlite3* raw = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(file).constData(), &raw, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
@@ -100,12 +101,11 @@ int StageRows(TPgConnection& db, const TTableDef& t, const QString& file, const 
     for (int i = 0; i < n; ++i)
         isText[i] = t.columns[i].type == TColumnType::Text;
     const QByteArray prefix = QByteArray::number(wst);
-    db.CopyBegin("stage_" + L(t.name), ColumnList(t));
-    QByteArray line;
+    db.CopyBegin(target, ColumnList(t));
     int rows = 0;
     int rc;
     while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
-        line.clear();
+        QByteArray& line = db.CopyBuffer();
         line += prefix;
         for (int i = 0; i < n; ++i) {
             line += '\t';
@@ -121,7 +121,7 @@ int StageRows(TPgConnection& db, const TTableDef& t, const QString& file, const 
                 TPgConnection::AppendCopyText(line, text, length);
         }
         line += '\n';
-        db.CopyLine(line);
+        db.CopyRowWritten();
         ++rows;
     }
     if (rc != SQLITE_DONE) {
@@ -221,12 +221,17 @@ TReceiveResult TCentreReceiver::Receive(const QString& file, const QDateTime& no
         throw ERplException(Refused(file, "архив не зашифрован, а центр принимает только зашифрованные архивы"));
 
     const QString content = ContentHash(volumes);
-    const TPgResult earlier = m_db.Exec("select to_char(ReceivedAt, 'YYYY-MM-DD HH24:MI:SS') from CentreArchive where Content = $1", {content});
-    if (earlier.Rows() > 0) {
+    const auto receivedBefore = [&] {
+        const TPgResult earlier =
+            m_db.Exec("select to_char(ReceivedAt, 'YYYY-MM-DD HH24:MI:SS') from CentreArchive where Content = $1", {content});
+        if (earlier.Rows() == 0)
+            return false;
         result.AlreadyReceived = true;
         result.ReceivedAt = QDateTime::fromString(earlier.Scalar().toString(), "yyyy-MM-dd hh:mm:ss");
+        return true;
+    };
+    if (receivedBefore())
         return result;
-    }
 
     QTemporaryDir folder;
     if (!folder.isValid() || TArchiver::ExtractArchive(folder.path(), file) != TArchiver::Ok)
@@ -264,45 +269,86 @@ TReceiveResult TCentreReceiver::Receive(const QString& file, const QDateTime& no
     const int wst = result.WstGID;
     TPgTransaction tr(m_db);
     try {
-        // The document tables are staged even when the archive lacks them: the diagnosis
-        // rules read them.
-        std::map<QString, bool> present;
-        for (const TStaged& s : staged) {
-            m_db.Exec(QString("create temp table stage_%1 (like %1) on commit drop").arg(L(s.table->name)));
-            result.RowCounts.append({L(s.table->name), StageRows(m_db, *s.table, s.file, s.tableInFile, wst)});
-            present[L(s.table->name)] = true;
-        }
-        for (const char* t : {"DeletedDocument", "Document", "PrimaryInspection", "ScriningCard", "PrimDiag", "MapDiag"})
-            if (!present[L(t)])
-                m_db.Exec(QString("create temp table stage_%1 (like %1) on commit drop").arg(L(t)));
-        m_db.Exec("analyze pg_temp.stage_Document");
+        // One archive of a workstation at a time: the choices below read what is there.
+        m_db.Exec("select pg_advisory_xact_lock(7240, $1)", {wst});
+        // The same archive may have been taken in by another run while this one unpacked it.
+        if (receivedBefore())
+            return result;
+        // A table that holds nothing of this workstation yet (its first export, the large
+        // one) takes the archive's rows as they are, by COPY straight into the table; the
+        // others go through a staging table and the LastUpdate rule. Decided before any write.
+        std::map<QString, bool> empty;
+        for (const TTableDef& t : TSchema::Tables())
+            empty[L(t.name)] = m_db.Exec(QString("select not exists (select 1 from %1 where RgnWst = $1)").arg(L(t.name)), {wst})
+                                   .Scalar().toString() == "t";
+        std::map<QString, const TStaged*> present;
+        for (const TStaged& s : staged)
+            present[L(s.table->name)] = &s;
+        const auto stage = [&](const QString& name) {
+            m_db.Exec(QString("create temp table stage_%1 (like %1) on commit drop").arg(name));
+            if (const TStaged* s = present[name])
+                result.RowCounts.append({name, StageRows(m_db, *s->table, s->file, s->tableInFile, wst, "stage_" + name)});
+        };
+        const auto copyDirect = [&](const QString& name) {
+            if (const TStaged* s = present[name])
+                result.RowCounts.append({name, StageRows(m_db, *s->table, s->file, s->tableInFile, wst, name)});
+        };
 
         // Deletions first: what they name goes, and stays gone whatever else arrives.
+        stage("DeletedDocument");
         m_db.Exec(MergeStatement(*TSchema::Table("DeletedDocument")));
         for (const char* t : kDocumentTables)
             m_db.Exec(QString("delete from %1 d using stage_DeletedDocument x where d.RgnWst = $1 and d.DocLID = x.DocLID").arg(L(t)),
                       {wst});
+        const bool noDeletions =
+            m_db.Exec("select not exists (select 1 from DeletedDocument where RgnWst = $1)", {wst}).Scalar().toString() == "t";
+        const auto direct = [&](const QString& name) {
+            return empty[name] && TSchema::Table(name)->primaryKey && (!IsDocumentTable(name) || noDeletions);
+        };
 
         for (const TStaged& s : staged) {
             const QString name = L(s.table->name);
             if (name == "DeletedDocument" || name == "PrimDiag" || name == "MapDiag" || name == "PrimaryInspection"
                 || name == "ScriningCard")
                 continue;
-            m_db.Exec(MergeStatement(*s.table));
+            if (direct(name)) {
+                copyDirect(name);
+            } else {
+                stage(name);
+                m_db.Exec(MergeStatement(*s.table));
+            }
         }
         for (const TDocPair& p : kDocPairs) {
             const QString sheet = L(p.sheet), diag = L(p.diag);
+            const bool sheetDirect = direct(sheet);
+            // Diagnoses go straight in when neither the documents nor the diagnoses of this
+            // workstation are here yet: every row of the archive then belongs.
+            if (sheetDirect && empty[diag] && noDeletions) {
+                copyDirect(sheet);
+                copyDirect(diag);
+                continue;
+            }
             const QString applied = "applied_" + diag;
             m_db.Exec(QString("create temp table %1 (DocLID integer) on commit drop").arg(applied));
-            m_db.Exec(QString("with up as (%1) insert into %2 select DocLID from up")
-                          .arg(MergeStatement(*TSchema::Table(sheet), "t.DocLID"), applied));
+            QString inArchive;
+            if (sheetDirect) {
+                copyDirect(sheet);
+                m_db.Exec(QString("insert into %1 select DocLID from %2 where RgnWst = $1").arg(applied, sheet), {wst});
+                inArchive = QString("select 1 from %1 t where t.RgnWst = s.RgnWst and t.DocLID = s.DocLID").arg(sheet);
+            } else {
+                stage(sheet);
+                m_db.Exec(QString("with up as (%1) insert into %2 select DocLID from up")
+                              .arg(MergeStatement(*TSchema::Table(sheet), "t.DocLID"), applied));
+                inArchive = QString("select 1 from stage_%1 t where t.DocLID = s.DocLID").arg(sheet);
+            }
+            stage(diag);
             // Diagnosis rows whose document is not in the archive count when they are newer
             // than the centre's rows for that document.
             m_db.Exec(QString("insert into %1 select distinct s.DocLID from stage_%2 s "
-                              "where not exists (select 1 from stage_%3 t where t.DocLID = s.DocLID) and %4 "
+                              "where not exists (%3) and %4 "
                               "and not exists (select 1 from %2 p where p.RgnWst = s.RgnWst and p.DocLID = s.DocLID "
                               "and p.LastUpdate >= s.LastUpdate)")
-                          .arg(applied, diag, sheet, DeletedFilter("s")));
+                          .arg(applied, diag, inArchive, DeletedFilter("s")));
             m_db.Exec(QString("delete from %1 p using %2 a where p.RgnWst = $1 and p.DocLID = a.DocLID").arg(diag, applied), {wst});
             const QStringList cols = ColumnList(*TSchema::Table(diag));
             m_db.Exec(QString("insert into %1 (%2) select s.%3 from stage_%1 s join %4 a on a.DocLID = s.DocLID")
@@ -314,7 +360,7 @@ TReceiveResult TCentreReceiver::Receive(const QString& file, const QDateTime& no
                   {wst, QVariant(), QVariant(), QVariant(), now});
         if (present[L("Workstation")])
             m_db.Exec("update CentreWorkstation c set WstName = coalesce(c.WstName, w.WstName), HspGID = coalesce(c.HspGID, w.HspGID), "
-                      "BrgGID = coalesce(c.BrgGID, w.BrgGID) from stage_Workstation w where c.WstGID = $1 and w.WstGID = $1",
+                      "BrgGID = coalesce(c.BrgGID, w.BrgGID) from Workstation w where c.WstGID = $1 and w.RgnWst = $1 and w.WstGID = $1",
                       {wst});
         QJsonObject counts;
         for (const auto& [table, rows] : result.RowCounts)

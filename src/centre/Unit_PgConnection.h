@@ -64,6 +64,10 @@ public:
     void CopyRow(const QVariantList& values);
     // A row already in COPY's text format, its line end included.
     void CopyLine(const QByteArray& line);
+    // The fastest form: a row appended in COPY's text format (line end included) straight
+    // into the connection's buffer, then CopyRowWritten.
+    QByteArray& CopyBuffer();
+    void CopyRowWritten();
     qint64 CopyEnd();
 
     // The connection string's database name and server, for messages.
