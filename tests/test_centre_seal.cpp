@@ -57,7 +57,8 @@ QStringList Snapshot(TPgConnection& db)
 
 // Rewrites an archive as an attacker with a ZIP tool would (valid ZIP, fresh checksums):
 // kind "flip" changes one byte in the middle of entry Person.db, "plain" puts a plain file
-// in its place, "comment" writes another workstation into the service line.
+// in its place, "comment" writes another workstation into the service line, "nomarker" drops
+// the seal marker so that the archive passes for a plain one.
 void Tamper(const QString& archive, const QString& target, const QString& kind)
 {
     ExchangeTest::RunPython(R"PY(
@@ -75,6 +76,8 @@ with zipfile.ZipFile(dst, 'w', zipfile.ZIP_STORED) as out:
         out.writestr(name, data)
     if kind == 'comment':
         comment = b'000043' + comment[6:]
+    if kind == 'nomarker':
+        comment = comment.split(b'\n')[0]
     out.comment = comment
 )PY",
                             {archive, target, kind});
@@ -184,6 +187,7 @@ private slots:
         QTest::newRow("one byte of an entry changed") << "flip" << U("Файл \"Person.db\" изменён после шифрования или повреждён");
         QTest::newRow("a plain entry put in") << "plain" << U("Файл \"Person.db\" в зашифрованном архиве не зашифрован");
         QTest::newRow("another workstation written in") << "comment" << U("изменён после шифрования или повреждён");
+        QTest::newRow("the seal marker dropped") << "nomarker" << U("не принят");
     }
     void refusedSealedArchives()
     {
@@ -192,7 +196,7 @@ private slots:
         QTemporaryDir dir;
         QString archive = dir.filePath(QFileInfo(m_sealed).fileName());
         QString keyFile = m_keys + "/centre.key";
-        if (kind == "flip" || kind == "plain" || kind == "comment") {
+        if (kind == "flip" || kind == "plain" || kind == "comment" || kind == "nomarker") {
             Tamper(m_sealed, archive, kind);
         } else {
             QVERIFY(QFile::copy(m_sealed, archive));
