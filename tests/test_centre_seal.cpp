@@ -231,7 +231,8 @@ private slots:
     void sealedReceivedUnsealedMarkedOrRefused()
     {
         TPgConnection db(m_conninfo);
-        TRun r = Centre({"receive", m_conninfo, "--key", m_keys + "/centre.key", "--require-sealed", m_sealed});
+        // The key folder that keygen wrote stands for its secret key.
+        TRun r = Centre({"receive", m_conninfo, "--key", m_keys, "--require-sealed", m_sealed});
         QVERIFY2(r.code == 0, qPrintable(r.err));
         QVERIFY2(r.out.contains(U("Принят зашифрованный файл")), qPrintable(r.out));
         QCOMPARE(db.Exec("select PrnSurName from Person where RgnWst = 42 and PrnLID = 1").Scalar().toString(), U("СЕКРЕТОВ"));

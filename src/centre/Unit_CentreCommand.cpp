@@ -103,6 +103,16 @@ void RequireSchema(TPgConnection& db)
         throw AppException(QString("В базе данных \"%1\" нет схемы регионального центра: выполните velta-centre init").arg(db.DatabaseName()));
 }
 
+// The key files keygen writes into a folder.
+constexpr const char* kPublicKeyFile = "centre.pub";
+constexpr const char* kSecretKeyFile = "centre.key";
+
+// A key option: a key file, or the folder keygen wrote (its centre.pub or centre.key).
+QString KeyFile(const QString& option, const char* nameInFolder)
+{
+    return QFileInfo(option).isDir() ? QDir(option).filePath(QLatin1String(nameInFolder)) : option;
+}
+
 int Init(const TArgs& a, QTextStream& out)
 {
     if (!a.positional.isEmpty())
@@ -146,7 +156,7 @@ int Commission(const TArgs& a, QTextStream& out)
     for (const QString& op : a.Options("--operator"))
         r.Operators << TCentreCommission::ParseOperator(op, 0);
     if (!a.Option("--key").isEmpty())
-        r.CentreKey = TSeal::ReadPublicKeyFile(a.Option("--key"));
+        r.CentreKey = TSeal::ReadPublicKeyFile(KeyFile(a.Option("--key"), kPublicKeyFile));
     TPgConnection db(a.db);
     RequireSchema(db);
     const TCommissionResult res = TCentreCommission::Commission(db, r, a.positional[0], TClock::Now());
@@ -178,7 +188,7 @@ int Receive(const TArgs& a, QTextStream& out, QTextStream& err)
     RequireSchema(db);
     TCentreReceiver receiver(db);
     if (!a.Option("--key").isEmpty())
-        receiver.SetKeys(TSeal::ReadSecretKeyFile(a.Option("--key")));
+        receiver.SetKeys(TSeal::ReadSecretKeyFile(KeyFile(a.Option("--key"), kSecretKeyFile)));
     receiver.SetRequireSealed(!a.Option("--require-sealed").isEmpty());
     int failed = 0;
     for (const QString& file : a.positional) {
@@ -214,8 +224,8 @@ int Keygen(const QStringList& args, QTextStream& out)
     if (args.size() == 2) {
         if (!QDir().mkpath(args[1]))
             throw EFileError(QString("Не удаётся создать папку \"%1\"").arg(args[1]));
-        publicFile = QDir(args[1]).filePath("centre.pub");
-        secretFile = QDir(args[1]).filePath("centre.key");
+        publicFile = QDir(args[1]).filePath(QLatin1String(kPublicKeyFile));
+        secretFile = QDir(args[1]).filePath(QLatin1String(kSecretKeyFile));
     } else if (args.size() == 3) {
         publicFile = args[1];
         secretFile = args[2];
@@ -249,13 +259,13 @@ QString CentreUsage()
            "        создать схему региональной базы данных в пустой базе и взять первые справочники\n"
            "        из базы данных рабочего места\n"
            "  velta-centre commission БД --wst N --hospital КОД_ЛПУ --name \"ИМЯ\" --admin ИМЯ:ПАРОЛЬ\n"
-           "        [--brigade КОД_БРИГАДЫ] [--operator ИМЯ:ПАРОЛЬ[:УРОВЕНЬ]]... [--key ОТКРЫТЫЙ_КЛЮЧ] ПАПКА\n"
+           "        [--brigade КОД_БРИГАДЫ] [--operator ИМЯ:ПАРОЛЬ[:УРОВЕНЬ]]... [--key ОТКРЫТЫЙ_КЛЮЧ | ПАПКА_КЛЮЧЕЙ] ПАПКА\n"
            "        зарегистрировать рабочее место и записать в ПАПКУ скрипт и архив справочников\n"
            "        для его первого запуска; с --key рабочее место шифрует выгрузки для центра\n"
            "  velta-centre keygen ПАПКА | ОТКРЫТЫЙ_КЛЮЧ СЕКРЕТНЫЙ_КЛЮЧ\n"
            "        создать пару ключей центра (в папке: centre.pub и centre.key)\n"
            "  velta-centre books БД --wst N ПАПКА        архив справочников региона (.s2w) для рабочего места\n"
-           "  velta-centre receive БД [--key СЕКРЕТНЫЙ_КЛЮЧ] [--require-sealed] ФАЙЛ.w2s...\n"
+           "  velta-centre receive БД [--key СЕКРЕТНЫЙ_КЛЮЧ | ПАПКА_КЛЮЧЕЙ] [--require-sealed] ФАЙЛ.w2s...\n"
            "        принять выгрузки рабочих мест; зашифрованные открываются секретным ключом центра,\n"
            "        с --require-sealed незашифрованные не принимаются\n"
            "  velta-centre status БД                   сведения о рабочих местах и полученных выгрузках\n"
