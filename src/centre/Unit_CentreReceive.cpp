@@ -14,6 +14,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <charconv>
 #include <map>
 #include <sqlite3.h>
 
@@ -109,9 +110,26 @@ int StageRows(TPgConnection& db, const TTableDef& t, const QString& file, const 
         line += prefix;
         for (int i = 0; i < n; ++i) {
             line += '\t';
-            if (sqlite3_column_type(stmt.get(), i) == SQLITE_NULL) {
+            // Numbers are written here rather than through SQLite's text conversion: the
+            // same digits (doubles in their shortest exact form) at a fraction of the cost.
+            switch (sqlite3_column_type(stmt.get(), i)) {
+            case SQLITE_NULL:
                 line += "\\N";
                 continue;
+            case SQLITE_INTEGER: {
+                char digits[24];
+                const auto r = std::to_chars(digits, digits + sizeof digits, sqlite3_column_int64(stmt.get(), i));
+                line.append(digits, r.ptr - digits);
+                continue;
+            }
+            case SQLITE_FLOAT: {
+                char digits[32];
+                const auto r = std::to_chars(digits, digits + sizeof digits, sqlite3_column_double(stmt.get(), i));
+                line.append(digits, r.ptr - digits);
+                continue;
+            }
+            default:
+                break;
             }
             const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), i));
             const int length = sqlite3_column_bytes(stmt.get(), i);
