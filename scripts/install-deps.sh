@@ -5,7 +5,7 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6sql6-sqlite libsql
           libbenchmark-dev fonts-liberation poppler-utils ccache desktop-file-utils dpkg util-linux
           qt6-translations-l10n sqlite3
           xvfb openbox xdotool x11-utils imagemagick
-          postgresql libpq-dev libsodium-dev
+          postgresql libpq-dev libsodium-dev zlib1g-dev
           clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do

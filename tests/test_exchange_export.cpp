@@ -6,6 +6,9 @@
 #include "data/Unit_Database.h"
 #include "exchange/StrConst.h"
 #include "exchange/Unit_AdminExchange.h"
+#include "exchange/Unit_Archive.h"
+#include "exchange/Unit_ExportKey.h"
+#include "exchange/Unit_SealedArchive.h"
 #include "ui/Replications.h"
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -273,6 +276,113 @@ private slots:
         QCOMPARE(RunAdminExchangeCommand({"export", ws.MainFolder(), out, "--operator", "NOBODY"}, ws.Root() + "velta"), 1);
         QCOMPARE(RunAdminExchangeCommand({"export", ws.MainFolder(), out, "--from", "05.12.2026"}, ws.Root() + "velta"), 1);
         QCOMPARE(RunAdminExchangeCommand({"export", ws.Root() + "nowhere", out}, ws.Root() + "velta"), 1);
+    }
+
+    // With the centre's key every entry is sealed and only the centre's secret key opens it;
+    // the comment still names the workstation. Without the key the export is plain again.
+    void sealedExportOpensOnlyWithTheCentresKey()
+    {
+        TWorkstation ws;
+        Fill(ws);
+        QMap<QString, QList<QVariantList>> before;
+        for (const QString& table : ws.Info().ExportTableList())
+            before[table] = Rows(ws.Db(), table);
+        const QString pub = ws.Root() + "centre.pub", sec = ws.Root() + "centre.key";
+        TSeal::WriteKeyFiles(TSeal::NewKeyPair(), pub, sec);
+        const TSealKeyPair keys = TSeal::ReadSecretKeyFile(sec);
+        QCOMPARE(RunAdminExchangeCommand({"centre-key", ws.MainFolder(), pub}, ws.Root() + "velta"), 0);
+
+        TOperator op;
+        QVERIFY(op.Run(RunExport));
+        QVERIFY(op.log.contains(Utf8("Шифрование для центра, ключ ") + TSeal::KeyId(keys.PublicKey) + "\n" +
+                                Utf8(RplText::Archiving)));
+        const QString archive = ws.ExportFolder() + ArchiveName();
+        const TReadArchive a = ReadZip(ReadAll(archive));
+        QVERIFY(a.ok);
+        const QString line = Utf8("000042_18991230000000_20261210100000_от ГП-1");
+        QCOMPARE(a.comment, line + "\nVELTA-SEALED 1 " + TSeal::KeyId(keys.PublicKey));
+        QCOMPARE(TArchiver::ReadArchiveComment(archive), line);
+        TServiceInfo info;
+        QVERIFY(ParseServiceInfo(TArchiver::ReadArchiveComment(archive), info));
+        QCOMPARE(info.WstGID, 42);
+        QStringList expected;
+        for (const QString& t : ws.Info().ExportTableList())
+            expected << t + ".db";
+        expected << "log.txt";
+        expected.sort();
+        QCOMPARE(a.entries.keys(), expected);
+        for (auto e = a.entries.cbegin(); e != a.entries.cend(); ++e) {
+            QVERIFY2(e.value().startsWith(TSeal::Magic()), qPrintable(e.key()));
+            QVERIFY(!e.value().contains("SQLite format 3"));
+            QVERIFY(!e.value().contains(Utf8("ПОЗЖЕ").toUtf8()));
+        }
+
+        // The centre's side: extracted, opened with the secret key, the same rows and log.
+        QTemporaryDir centre;
+        QCOMPARE(TArchiver::ExtractArchive(centre.path(), archive), int(TArchiver::Ok));
+        const QString whole = TArchiver::ReadWholeComment(archive);
+        QVERIFY(TSealedArchive::IsSealed(whole));
+        bool refused = false;
+        try {
+            TSealedArchive::OpenFolder(centre.path(), TSeal::NewKeyPair(), whole);
+        } catch (const ESealError&) {
+            refused = true;
+        }
+        QVERIFY(refused);
+        TSealedArchive::OpenFolder(centre.path(), keys, whole);
+        for (const QString& table : ws.Info().ExportTableList()) {
+            TScopedConnection c("check", centre.filePath(table + ".db"), TDatabase::ReadOnly);
+            QCOMPARE(Rows(c.Db(), table), before[table]);
+        }
+        QVERIFY(QString::fromUtf8(ReadAll(centre.filePath("log.txt"))).startsWith(Utf8(RplText::ExportTitle) + "\n"));
+
+        // The key removed: the next export is plain, as before sealing existed.
+        QCOMPARE(RunAdminExchangeCommand({"centre-key", ws.MainFolder(), "--remove"}, ws.Root() + "velta"), 0);
+        TClock::SetFixed(FixedNow().addSecs(60));
+        TOperator plain;
+        QVERIFY(plain.Run(RunExport));
+        QVERIFY(!plain.log.contains(Utf8("Шифрование")));
+        const TReadArchive b = ReadZip(ReadAll(ws.ExportFolder() + Utf8("Кабинет 12_3_20261210100100.w2s")));
+        QCOMPARE(b.comment, Utf8("000042_20261210100000_20261210100100_от ГП-1"));
+        QVERIFY(b.entries["Person.db"].startsWith("SQLite format 3"));
+    }
+
+    // A damaged key stops the export instead of sending the patients unsealed.
+    void damagedKeyStopsTheExport()
+    {
+        TWorkstation ws;
+        Fill(ws);
+        {
+            QSqlDatabase db = ws.Db();
+            TExportKey::Write(db, TSeal::NewKeyPair().PublicKey, FixedNow());
+        }
+        ws.Exec("update ExportKey set PublicKey = 'not a key'");
+        TOperator op;
+        QVERIFY(!op.Run(RunExport));
+        QVERIFY2(op.log.endsWith(Utf8("ОШИБКА!!! Открытый ключ центра в таблице ExportKey повреждён; экспорт не выполнен, "
+                                      "чтобы данные не ушли незашифрованными. Примите ключ центра заново (скрипт "
+                                      "центра или velta-admin centre-key)")),
+                 qPrintable(op.log));
+        QVERIFY(!op.questionSeen);
+        QCOMPARE(QDir(ws.ExportFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    }
+
+    // The commissioning script's statements give a database of any age the key.
+    void scriptStatementsGiveTheKey()
+    {
+        TWorkstation ws;
+        const QByteArray key = TSeal::NewKeyPair().PublicKey;
+        for (const QString& sql : TExportKey::ScriptStatements(key, FixedNow())) {
+            QVERIFY(!sql.contains(';'));
+            ws.Exec(sql);
+        }
+        QSqlDatabase db = ws.Db();
+        QCOMPARE(TExportKey::Read(db), key);
+        const QByteArray second = TSeal::NewKeyPair().PublicKey;
+        for (const QString& sql : TExportKey::ScriptStatements(second, FixedNow()))
+            ws.Exec(sql);
+        QCOMPARE(ws.Scalar("select count(*) from ExportKey").toInt(), 1);
+        QCOMPARE(TExportKey::Read(db), second);
     }
 };
 

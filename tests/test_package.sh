@@ -30,7 +30,7 @@ if grep -E '/test_|/bench_|\.a$|/include/' <<<"$contents"; then fail "tests, ben
 depends="$(dpkg-deb -f "$deb" Depends)"
 echo "Depends: $depends"
 for p in libqt6widgets6 libqt6gui6 libqt6core6 libqt6sql6 libqt6sql6-sqlite libqt6printsupport6 libzip4 libshp2 \
-         libsqlite3-0 fonts-liberation qt6-translations-l10n; do
+         libsqlite3-0 libsodium23 zlib1g fonts-liberation qt6-translations-l10n; do
   grep -qE "(^|, )$p( |,|$)" <<<"$depends" || fail "Depends lacks $p"
 done
 if grep -q -- '-dev' <<<"$depends"; then fail "Depends names a -dev package"; fi

@@ -6,6 +6,8 @@
 #include "centre/Unit_CentreSchema.h"
 #include "centre/Unit_CentreStatus.h"
 #include "centre/Unit_PgConnection.h"
+#include "exchange/Unit_Seal.h"
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTextStream>
@@ -41,7 +43,9 @@ bool TakesValue(const QString& command, const QString& option)
         return option == "--books";
     if (command == "commission")
         return option == "--wst" || option == "--hospital" || option == "--name" || option == "--admin" || option == "--operator"
-               || option == "--brigade";
+               || option == "--brigade" || option == "--key";
+    if (command == "receive")
+        return option == "--key";
     if (command == "books")
         return option == "--wst";
     return false;
@@ -53,7 +57,9 @@ TArgs Parse(const QStringList& args)
     a.command = args.value(0);
     for (int i = 1; i < args.size(); ++i) {
         const QString& s = args[i];
-        if (s.startsWith("--")) {
+        if (a.command == "receive" && s == "--require-sealed") {
+            a.options.append({s, "1"});
+        } else if (s.startsWith("--")) {
             if (!TakesValue(a.command, s))
                 throw AppException(QString("Неизвестный ключ %1").arg(s));
             if (i + 1 >= args.size())
@@ -98,6 +104,16 @@ void RequireSchema(TPgConnection& db)
         throw AppException(QString("В базе данных \"%1\" нет схемы регионального центра: выполните velta-centre init").arg(db.DatabaseName()));
 }
 
+// The key files keygen writes into a folder.
+constexpr const char* kPublicKeyFile = "centre.pub";
+constexpr const char* kSecretKeyFile = "centre.key";
+
+// A key option: a key file, or the folder keygen wrote (its centre.pub or centre.key).
+QString KeyFile(const QString& option, const char* nameInFolder)
+{
+    return QFileInfo(option).isDir() ? QDir(option).filePath(QLatin1String(nameInFolder)) : option;
+}
+
 int Init(const TArgs& a, QTextStream& out)
 {
     if (!a.positional.isEmpty())
@@ -136,11 +152,15 @@ int Commission(const TArgs& a, QTextStream& out)
     r.Operators.first().Level = 1;
     for (const QString& op : a.Options("--operator"))
         r.Operators << TCentreCommission::ParseOperator(op, 0);
+    if (!a.Option("--key").isEmpty())
+        r.CentreKey = TSeal::ReadPublicKeyFile(KeyFile(a.Option("--key"), kPublicKeyFile));
     TPgConnection db(a.db);
     RequireSchema(db);
     const TCommissionResult res = TCentreCommission::Commission(db, r, a.positional[0], TClock::Now());
     out << "Рабочее место " << r.WstGID << " введено в эксплуатацию. Файлы первого запуска:\n  " << res.ScriptFile << "\n  "
         << res.ArchiveFile << "\n";
+    out << (r.CentreKey.isEmpty() ? QString("Ключ центра не указан (--key): рабочее место будет выгружать данные незашифрованными.\n")
+                                  : "Выгрузки рабочего места будут зашифрованы для ключа центра " + TSeal::KeyId(r.CentreKey) + ".\n");
     return 0;
 }
 
@@ -164,6 +184,9 @@ int Receive(const TArgs& a, QTextStream& out, QTextStream& err)
     TPgConnection db(a.db);
     RequireSchema(db);
     TCentreReceiver receiver(db);
+    if (!a.Option("--key").isEmpty())
+        receiver.SetKeys(TSeal::ReadSecretKeyFile(KeyFile(a.Option("--key"), kSecretKeyFile)));
+    receiver.SetRequireSealed(!a.Option("--require-sealed").isEmpty());
     int failed = 0;
     for (const QString& file : a.positional) {
         // A further volume (X.w2s.002, as a shell pattern gives it) goes with its first one.
@@ -184,7 +207,8 @@ int Receive(const TArgs& a, QTextStream& out, QTextStream& err)
             QStringList rows;
             for (const auto& [table, n] : r.RowCounts)
                 rows << QString("%1 %2").arg(table).arg(n);
-            out << "Принят файл " << QFileInfo(file).fileName() << ": рабочее место " << r.WstGID << ", период с "
+            out << "Принят " << (r.Sealed ? "зашифрованный" : "незашифрованный") << " файл " << QFileInfo(file).fileName()
+                << ": рабочее место " << r.WstGID << ", период с "
                 << r.PeriodStart.toString("dd.MM.yyyy hh:mm:ss") << " по " << r.PeriodEnd.toString("dd.MM.yyyy hh:mm:ss")
                 << "; строк: " << rows.join(", ") << "\n";
         } catch (const ERplException& e) {
@@ -195,6 +219,30 @@ int Receive(const TArgs& a, QTextStream& out, QTextStream& err)
         }
     }
     return failed ? 1 : 0;
+}
+
+// keygen FOLDER (centre.pub and centre.key in it) or keygen PUBLIC_FILE SECRET_FILE. Needs no
+// database: the secret key is never stored in it.
+int Keygen(const QStringList& args, QTextStream& out)
+{
+    QString publicFile, secretFile;
+    if (args.size() == 2) {
+        if (!QDir().mkpath(args[1]))
+            throw EFileError(QString("Не удаётся создать папку \"%1\"").arg(args[1]));
+        publicFile = QDir(args[1]).filePath(QLatin1String(kPublicKeyFile));
+        secretFile = QDir(args[1]).filePath(QLatin1String(kSecretKeyFile));
+    } else if (args.size() == 3) {
+        publicFile = args[1];
+        secretFile = args[2];
+    } else {
+        throw AppException("Укажите папку для ключей или два файла: открытый и секретный ключ");
+    }
+    const TSealKeyPair keys = TSeal::NewKeyPair();
+    TSeal::WriteKeyFiles(keys, publicFile, secretFile);
+    out << "Ключи центра " << TSeal::KeyId(keys.PublicKey) << " записаны.\n"
+        << "  открытый ключ (для velta-centre commission --key): " << publicFile << "\n"
+        << "  секретный ключ (для velta-centre receive --key; храните только у центра): " << secretFile << "\n";
+    return 0;
 }
 
 int Status(const TArgs& a, QTextStream& out)
@@ -216,11 +264,15 @@ QString CentreUsage()
            "        создать схему региональной базы данных в пустой базе и взять первые справочники\n"
            "        из базы данных рабочего места\n"
            "  velta-centre commission БД --wst N --hospital КОД_ЛПУ --name \"ИМЯ\" --admin ИМЯ:ПАРОЛЬ\n"
-           "        [--brigade КОД_БРИГАДЫ] [--operator ИМЯ:ПАРОЛЬ[:УРОВЕНЬ]]... ПАПКА\n"
+           "        [--brigade КОД_БРИГАДЫ] [--operator ИМЯ:ПАРОЛЬ[:УРОВЕНЬ]]... [--key ОТКРЫТЫЙ_КЛЮЧ | ПАПКА_КЛЮЧЕЙ] ПАПКА\n"
            "        зарегистрировать рабочее место и записать в ПАПКУ скрипт и архив справочников\n"
-           "        для его первого запуска\n"
+           "        для его первого запуска; с --key рабочее место шифрует выгрузки для центра\n"
+           "  velta-centre keygen ПАПКА | ОТКРЫТЫЙ_КЛЮЧ СЕКРЕТНЫЙ_КЛЮЧ\n"
+           "        создать пару ключей центра (в папке: centre.pub и centre.key)\n"
            "  velta-centre books БД --wst N ПАПКА        архив справочников региона (.s2w) для рабочего места\n"
-           "  velta-centre receive БД ФАЙЛ.w2s...       принять выгрузки рабочих мест\n"
+           "  velta-centre receive БД [--key СЕКРЕТНЫЙ_КЛЮЧ | ПАПКА_КЛЮЧЕЙ] [--require-sealed] ФАЙЛ.w2s...\n"
+           "        принять выгрузки рабочих мест; зашифрованные открываются секретным ключом центра,\n"
+           "        с --require-sealed незашифрованные не принимаются\n"
            "  velta-centre status БД                   сведения о рабочих местах и полученных выгрузках\n"
            "БД — строка подключения libpq (postgresql:///velta_region?host=/путь/к/сокету или\n"
            "\"dbname=... host=...\"); без неё берётся переменная окружения VELTA_CENTRE_DB.\n";
@@ -238,6 +290,8 @@ int RunCentreCommand(const QStringList& args)
         return 0;
     }
     try {
+        if (args[0] == "keygen")
+            return Keygen(args, out);
         const TArgs a = Parse(args);
         if (a.command == "init")
             return Init(a, out);

@@ -1,4 +1,5 @@
 #include "centre/Unit_CentreCommission.h"
+#include "exchange/Unit_ExportKey.h"
 #include "centre/Unit_CentreBooks.h"
 #include "centre/Unit_PgConnection.h"
 #include "access/Unit_Security.h"
@@ -141,6 +142,11 @@ TCommissionResult TCentreCommission::Commission(TPgConnection& db, const TCommis
                                                            {"Street", "StrLID"}, {"Post", "PosLID"}, {"RegistrationArea", "AreaLID"}};
     for (const auto& [table, column] : counters)
         script << QString("insert or replace into SysTable(TableName, AutoIncVal) values('%1', %2);").arg(QLatin1String(table)).arg(maxOf(table, column));
+
+    // The centre's public key: every export of the workstation is sealed for the centre.
+    if (!r.CentreKey.isEmpty())
+        for (const QString& sql : TExportKey::ScriptStatements(r.CentreKey, now))
+            script << sql + ";";
 
     if (!QDir().mkpath(folder))
         throw EFileError(QString("Не удаётся создать папку \"%1\"").arg(folder));

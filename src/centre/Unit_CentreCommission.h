@@ -3,6 +3,7 @@
 // row and operators in the region's books), and the two files of its first start are written:
 // the SQL script (polyclinic, brigade, workstation, operators, counters) and the archive of
 // the region's reference books.
+#include <QByteArray>
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -20,6 +21,7 @@ struct TCommissionRequest {
     int BrgGID = 0; // 0: none
     QString Name;
     QList<TCommissionOperator> Operators; // the administrator first
+    QByteArray CentreKey; // the centre's public key for sealed exports; empty: none
 };
 
 struct TCommissionResult {

@@ -5,6 +5,7 @@
 #include "data/Unit_Schema.h"
 #include "exchange/RplThreads.h"
 #include "exchange/Unit_Archive.h"
+#include "exchange/Unit_SealedArchive.h"
 #include "exchange/Unit_TableFile.h"
 #include <QCryptographicHash>
 #include <QDir>
@@ -230,6 +231,13 @@ TReceiveResult TCentreReceiver::Receive(const QString& file, const QDateTime& no
         throw ERplException(Refused(file, "в служебной информации нет номера рабочего места"));
     result.PeriodStart = start;
     result.PeriodEnd = end;
+    // Sealed for the centre: opened below with the centre's key, or refused now.
+    const QString wholeComment = TArchiver::ReadWholeComment(file);
+    result.Sealed = TSealedArchive::IsSealed(wholeComment);
+    if (result.Sealed && m_keys.SecretKey.isEmpty())
+        throw ERplException(Refused(file, "архив зашифрован для центра, а секретный ключ центра не указан (--key ФАЙЛ)"));
+    if (!result.Sealed && m_requireSealed)
+        throw ERplException(Refused(file, "архив не зашифрован, а центр принимает только зашифрованные архивы"));
 
     const QString content = ContentHash(volumes);
     const auto receivedBefore = [&] {
@@ -247,6 +255,13 @@ TReceiveResult TCentreReceiver::Receive(const QString& file, const QDateTime& no
     QTemporaryDir folder;
     if (!folder.isValid() || TArchiver::ExtractArchive(folder.path(), file) != TArchiver::Ok)
         throw ERplException(Refused(file, "архив не распаковывается"));
+    if (result.Sealed) {
+        try {
+            TSealedArchive::OpenFolder(folder.path(), m_keys, wholeComment);
+        } catch (const ESealError& e) {
+            throw ERplException(Refused(file, e.Message()));
+        }
+    }
     struct TStaged { const TTableDef* table; QString file, tableInFile; };
     std::vector<TStaged> staged;
     for (const QString& e : entries) {
@@ -369,10 +384,10 @@ TReceiveResult TCentreReceiver::Receive(const QString& file, const QDateTime& no
         QJsonObject counts;
         for (const auto& [table, rows] : result.RowCounts)
             counts[table] = rows;
-        m_db.Exec("insert into CentreArchive (WstGID, FileName, PeriodStart, PeriodEnd, ReceivedAt, RowCounts, Content) "
-                  "values ($1, $2, $3, $4, $5, $6, $7)",
+        m_db.Exec("insert into CentreArchive (WstGID, FileName, PeriodStart, PeriodEnd, ReceivedAt, RowCounts, Content, Sealed) "
+                  "values ($1, $2, $3, $4, $5, $6, $7, $8)",
                   {wst, QFileInfo(file).fileName(), start, end, now,
-                   QString::fromUtf8(QJsonDocument(counts).toJson(QJsonDocument::Compact)), content});
+                   QString::fromUtf8(QJsonDocument(counts).toJson(QJsonDocument::Compact)), content, result.Sealed});
         tr.Commit();
     } catch (const ERplException& e) {
         throw ERplException(Refused(file, e.Message()));

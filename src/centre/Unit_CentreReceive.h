@@ -5,6 +5,7 @@
 // LastUpdate is later, so an older archive never undoes a newer one. A document received
 // replaces its diagnosis rows; a deleted document is removed with its sheet or card and
 // diagnoses and never comes back. The same archive (by content) is taken only once.
+#include "exchange/Unit_Seal.h"
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -18,11 +19,18 @@ struct TReceiveResult {
     QDateTime PeriodStart, PeriodEnd;
     QDateTime ReceivedAt; // of the earlier receipt when AlreadyReceived
     QList<std::pair<QString, int>> RowCounts; // rows per table file of the archive
+    bool Sealed = false; // the archive was sealed for the centre
 };
 
 class TCentreReceiver {
 public:
     explicit TCentreReceiver(TPgConnection& db) : m_db(db) {}
+
+    // The centre's key pair, which opens sealed archives; without it a sealed archive is
+    // refused. The key is the caller's (a file named on the command line), never stored.
+    void SetKeys(const TSealKeyPair& keys) { m_keys = keys; }
+    // Refuse archives that are not sealed.
+    void SetRequireSealed(bool require) { m_requireSealed = require; }
 
     // Takes one archive in (its further volumes beside it). A file that is not a VELTA export
     // raises ERplException naming the file and the reason, and changes nothing.
@@ -34,4 +42,6 @@ public:
 
 private:
     TPgConnection& m_db;
+    TSealKeyPair m_keys;
+    bool m_requireSealed = false;
 };

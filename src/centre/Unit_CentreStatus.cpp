@@ -23,7 +23,7 @@ QList<TWorkstationStatus> TCentreStatus::Read(TPgConnection& db)
     }
     // Gaps: periods in their order; a period starting after everything received before it ends.
     const TPgResult a = db.Exec("select WstGID, to_char(PeriodStart, 'YYYY-MM-DD HH24:MI:SS'), to_char(PeriodEnd, 'YYYY-MM-DD HH24:MI:SS'), "
-                                "to_char(ReceivedAt, 'YYYY-MM-DD HH24:MI:SS'), RowCounts, ArcID from CentreArchive "
+                                "to_char(ReceivedAt, 'YYYY-MM-DD HH24:MI:SS'), RowCounts, ArcID, Sealed from CentreArchive "
                                 "order by WstGID, PeriodStart, PeriodEnd");
     std::map<int, QDateTime> covered;
     std::map<int, int> lastArc;
@@ -32,6 +32,9 @@ QList<TWorkstationStatus> TCentreStatus::Read(TPgConnection& db)
         TWorkstationStatus& s = byWst[wst];
         s.WstGID = wst;
         ++s.Archives;
+        const bool sealed = a.Value(i, 6).toString() == "t";
+        if (!sealed)
+            ++s.Unsealed;
         const QDateTime start = Moment(a.Value(i, 1)), end = Moment(a.Value(i, 2));
         auto c = covered.find(wst);
         if (c != covered.end() && start > c->second)
@@ -44,6 +47,7 @@ QList<TWorkstationStatus> TCentreStatus::Read(TPgConnection& db)
             s.LastStart = start;
             s.LastEnd = end;
             s.LastReceived = Moment(a.Value(i, 3));
+            s.LastSealed = sealed;
             QStringList rows;
             const QJsonObject o = QJsonDocument::fromJson(a.Value(i, 4).toString().toUtf8()).object();
             for (auto it = o.begin(); it != o.end(); ++it)
@@ -78,6 +82,11 @@ QString TCentreStatus::Text(const QList<TWorkstationStatus>& list)
                  .arg(Shown(s.LastStart), Shown(s.LastEnd), Shown(s.LastReceived))
                  .arg(s.Archives);
         t += QString::fromUtf8("  строк: %1\n").arg(s.LastRows);
+        // Exports that travelled readable by anyone.
+        t += s.LastSealed ? QString::fromUtf8("  последняя выгрузка зашифрована для центра\n")
+                          : QString::fromUtf8("  НЕ ЗАШИФРОВАНА: последняя выгрузка пришла незашифрованной\n");
+        if (s.Unsealed > 0)
+            t += QString::fromUtf8("  незашифрованных выгрузок: %1 из %2\n").arg(s.Unsealed).arg(s.Archives);
         if (s.Gaps.isEmpty())
             t += QString::fromUtf8("  пропусков нет\n");
         for (const auto& [from, to] : s.Gaps)

@@ -5,6 +5,8 @@
 #include "exchange/StrConst.h"
 #include "exchange/Unit_ExchangeErrors.h"
 #include "exchange/Unit_Archive.h"
+#include "exchange/Unit_ExportKey.h"
+#include "exchange/Unit_SealedArchive.h"
 #include "exchange/WIEDataModule.h"
 #include <QDir>
 #include <QFile>
@@ -153,6 +155,8 @@ void TExWorkstationToServer::Execute()
 {
     QSqlDatabase& db = DataModule().MainDb();
     const TWorkstationRow wst = ReadWorkstation(db, Info().WstGID);
+    // With the centre's key every file of the archive is sealed for the centre.
+    const QByteArray centreKey = TExportKey::Read(db);
 
     bool custom = false;
     QDateTime picked;
@@ -174,9 +178,9 @@ void TExWorkstationToServer::Execute()
     const QString exportFolder = Info().ExportDBPath();
     const QString runFolder = exportFolder + folderName;
     const QString archiveName = folderName + ".w2s";
-    const QString comment = QString("%1_%2_%3_от %4")
-                                .arg(wst.WstGID, 6, 10, QChar('0'))
-                                .arg(Stamp(m_start), stamp, SafeFileName(wst.MU + wst.BrgName));
+    const QString serviceLine = QString("%1_%2_%3_от %4")
+                                    .arg(wst.WstGID, 6, 10, QChar('0'))
+                                    .arg(Stamp(m_start), stamp, SafeFileName(wst.MU + wst.BrgName));
 
     if (QFileInfo::exists(runFolder))
         throw ERplException(Text(RplText::FolderExists) + "\r\n" + runFolder);
@@ -206,8 +210,16 @@ void TExWorkstationToServer::Execute()
         CloseExportLog();
 
         Log(Text(RplText::Separator));
+        QString comment = serviceLine;
+        if (!centreKey.isEmpty()) {
+            Log(Text(RplText::Sealing) + TSeal::KeyId(centreKey));
+            TSealedArchive::SealFolder(runFolder, centreKey, serviceLine);
+            comment = TSealedArchive::Comment(serviceLine, centreKey);
+        }
         Log(Text(RplText::Archiving));
-        if (TArchiver::Archive(runFolder, comment, archiveName) != TArchiver::Ok)
+        // Sealed files are compressed inside the seal already.
+        if (TArchiver::Archive(runFolder, comment, archiveName, centreKey.isEmpty() ? TArchiver::Deflate : TArchiver::Store) !=
+            TArchiver::Ok)
             throw ERplException(Text(RplText::ArchiveFailed));
 
         Log(Text(RplText::SavingReplicationDate) + DateTimeToStr(now));

@@ -36,6 +36,7 @@ inline constexpr const char* PeriodFrom = "Период: с ";
 inline constexpr const char* PeriodTo = " по ";
 inline constexpr const char* ExportingTable = "Экспорт данных из таблицы: ";
 inline constexpr const char* Records = " записей";
+inline constexpr const char* Sealing = "Шифрование для центра, ключ ";
 inline constexpr const char* Archiving = "Архивация...";
 inline constexpr const char* SavingReplicationDate = "Сохранение даты последней репликации: ";
 inline constexpr const char* ExportDone = "Экспорт данных завершен";

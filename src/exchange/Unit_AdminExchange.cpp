@@ -5,6 +5,9 @@
 #include "exchange/RplExport.h"
 #include "exchange/RplImport.h"
 #include "exchange/RplRegistry.h"
+#include "exchange/Unit_ExportKey.h"
+#include "exchange/Unit_Seal.h"
+#include "app/Unit_Clock.h"
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
@@ -85,11 +88,39 @@ void SetLoginContext(TAppInfo& info, const QString& operatorName)
 
 QString Folder(const QString& path) { return TAppInfo::IncludeTrailingSlash(QDir(path).absolutePath()); }
 
+// centre-key FOLDER [PUBLIC_FILE | --remove]: shows, sets or removes the centre's public key
+// that exports are sealed for.
+int RunCentreKeyCommand(const QStringList& args)
+{
+    QTextStream out(stdout);
+    if (args.size() < 2 || args.size() > 3)
+        throw AppException("Использование:\n" + AdminExchangeUsage());
+    const QString file = Folder(args[1]) + TAppInfo::DatabaseFileName;
+    if (!QFileInfo(file).isFile())
+        throw EFileError(QString("В папке \"%1\" нет базы данных velta.db").arg(args[1]));
+    TScopedConnection c("velta_admin_centre_key", file);
+    if (args.size() == 3 && args[2] == "--remove") {
+        TExportKey::Remove(c.Db());
+        out << "Ключ центра удалён: экспорт больше не шифруется\n";
+    } else if (args.size() == 3) {
+        const QByteArray key = TSeal::ReadPublicKeyFile(args[2]);
+        TExportKey::Write(c.Db(), key, TClock::Now());
+        out << "Ключ центра " << TSeal::KeyId(key) << " записан: каждый экспорт шифруется для центра\n";
+    } else {
+        const QByteArray key = TExportKey::Read(c.Db());
+        out << (key.isEmpty() ? QString("Ключ центра не задан: экспорт не шифруется")
+                              : "Ключ центра " + TSeal::KeyId(key) + ": экспорт шифруется для центра")
+            << "\n";
+    }
+    return 0;
+}
+
 } // namespace
 
 bool IsAdminExchangeCommand(const QString& command)
 {
-    return command == "export" || command == "import-server" || command == "import-script" || command == "import-registry";
+    return command == "export" || command == "import-server" || command == "import-script" || command == "import-registry" ||
+           command == "centre-key";
 }
 
 QString AdminExchangeUsage()
@@ -99,7 +130,10 @@ QString AdminExchangeUsage()
            "  velta-admin import-server ПАПКА ФАЙЛ [--operator ИМЯ]   загрузить справочники с сервера (.s2w)\n"
            "  velta-admin import-script ПАПКА ФАЙЛ [--operator ИМЯ]   исполнить SQL-скрипт сервера (.sql)\n"
            "  velta-admin import-registry ПАПКА ПАПКА_РЕЕСТРА [--key КЛЮЧ] [--update] [--operator ИМЯ]\n"
-           "                                       принять пациентов из базы данных поликлиники\n";
+           "                                       принять пациентов из базы данных поликлиники\n"
+           "  velta-admin centre-key ПАПКА [ФАЙЛ_ОТКРЫТОГО_КЛЮЧА | --remove]\n"
+           "                                       показать, записать или удалить ключ центра, для которого\n"
+           "                                       шифруется экспорт\n";
 }
 
 int RunAdminExchangeCommand(const QStringList& args, const QString& veltaExecutable)
@@ -109,6 +143,8 @@ int RunAdminExchangeCommand(const QStringList& args, const QString& veltaExecuta
     if (QLocale::system().language() == QLocale::C)
         QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     try {
+        if (args[0] == "centre-key")
+            return RunCentreKeyCommand(args);
         QStringList positional;
         QString operatorName;
         QDate from;

@@ -4,6 +4,7 @@
 //   import-server FOLDER FILE [--operator NAME]
 //   import-script FOLDER FILE [--operator NAME]
 //   import-registry FOLDER REGISTRY_FOLDER [--key KEY] [--update] [--operator NAME]
+//   centre-key FOLDER [PUBLIC_FILE | --remove]
 // FOLDER holds velta.db. The login context is the database's administrator, or the operator
 // named; a database without operators runs as a first start (workstation 0). The settings
 // are those of the workstation program beside the tool (its settings file and aliases).

@@ -101,7 +101,7 @@ bool TArchiver::SafeEntryName(const QString& name)
     return true;
 }
 
-int TArchiver::Archive(const QString& folderArg, const QString& comment, const QString& name)
+int TArchiver::Archive(const QString& folderArg, const QString& comment, const QString& name, Compression compression)
 {
     const QString folder = WithoutTrailingSlash(folderArg);
     const QString archive = folder + "/../" + name;
@@ -126,7 +126,10 @@ int TArchiver::Archive(const QString& folderArg, const QString& comment, const Q
         }
         // The table files are large and repetitive; the fastest deflate level keeps most of
         // the gain at a fraction of the time.
-        zip_set_file_compression(z, zip_uint64_t(index), ZIP_CM_DEFLATE, 1);
+        if (compression == Deflate)
+            zip_set_file_compression(z, zip_uint64_t(index), ZIP_CM_DEFLATE, 1);
+        else
+            zip_set_file_compression(z, zip_uint64_t(index), ZIP_CM_STORE, 0);
     }
     const QByteArray c = comment.toUtf8();
     if (ok && zip_set_archive_comment(z, c.constData(), zip_uint16_t(qMin<qsizetype>(c.size(), 65535))) < 0)
@@ -153,7 +156,7 @@ int TArchiver::Archive(const QString& folderArg, const QString& comment, const Q
     return Ok;
 }
 
-QString TArchiver::ReadArchiveComment(const QString& archive)
+QString TArchiver::ReadWholeComment(const QString& archive)
 {
     bool ok = false;
     const QByteArray data = ReadJoined(archive, ok);
@@ -166,8 +169,13 @@ QString TArchiver::ReadArchiveComment(const QString& archive)
     const char* c = zip_get_archive_comment(z.get(), &length, ZIP_FL_ENC_RAW);
     if (!c || length <= 0)
         return QString();
+    return QString::fromUtf8(c, length).remove('\r');
+}
+
+QString TArchiver::ReadArchiveComment(const QString& archive)
+{
     // The comment's first line, as a comment file read back would give it.
-    return QString::fromUtf8(c, length).section('\n', 0, 0).remove('\r');
+    return ReadWholeComment(archive).section('\n', 0, 0);
 }
 
 int TArchiver::ExtractArchive(const QString& folderArg, const QString& archive)

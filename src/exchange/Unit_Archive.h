@@ -11,11 +11,18 @@ public:
     static constexpr qint64 VolumeSize = 1400000;
     enum Code { Ok = 0, Failed = 1 };
 
+    // Entries deflated, or stored as they are (files that are compressed already).
+    enum Compression { Deflate, Store };
+
     // Puts every plain file of folder into the archive name in folder's parent, without
     // paths, attaches the comment and removes the archived files.
-    static int Archive(const QString& folder, const QString& comment, const QString& name);
-    // The archive's comment; empty when there is none or the archive cannot be read.
+    static int Archive(const QString& folder, const QString& comment, const QString& name,
+                       Compression compression = Deflate);
+    // The first line of the archive's comment; empty when there is none or the archive
+    // cannot be read.
     static QString ReadArchiveComment(const QString& archive);
+    // The whole comment, every line (a sealed export carries its seal marker on the second).
+    static QString ReadWholeComment(const QString& archive);
     // Extracts every entry into folder, overwriting. Nothing is written when an entry's path
     // is absolute or leads out of folder, or when the archive cannot be read.
     static int ExtractArchive(const QString& folder, const QString& archive);

@@ -3,6 +3,7 @@
 #include "app/Unit_GlobalObjects.h"
 #include "data/Unit_Database.h"
 #include "data/Unit_Schema.h"
+#include "exchange/Unit_ExportKey.h"
 #include <atomic>
 
 namespace {
@@ -45,6 +46,8 @@ QSqlDatabase& TWIEDM::MainDb()
         m_db = TDatabase::Open(m_connectionName, m_info.MainDatabaseFile());
         m_dbThread = QThread::currentThread();
         TSchema::AddMissingTables(m_db);
+        // A database made before exports were sealed gets the table of the centre's key.
+        TExportKey::EnsureTable(m_db);
     }
     return m_db;
 }
