@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6sql6-sqlite libsqlite3-dev libzip-dev libshp-dev
           libbenchmark-dev fonts-liberation poppler-utils ccache desktop-file-utils dpkg util-linux
           qt6-translations-l10n sqlite3
-          xvfb openbox xdotool x11-utils imagemagick
+          xvfb openbox xdotool x11-utils x11-xserver-utils imagemagick
           postgresql libpq-dev libsodium-dev zlib1g-dev
           clang libclang-rt-14-dev)
 missing=()

@@ -76,7 +76,7 @@ desk_start() {
   mkdir -p "$WORK/bin" "$WORK/shots"
   trap desk_stop EXIT
   trap 'exit 1' INT TERM
-  for tool in Xvfb openbox xdotool xdpyinfo xprop import sqlite3; do
+  for tool in Xvfb openbox xdotool xdpyinfo xprop xmodmap import sqlite3; do
     command -v "$tool" >/dev/null || desk_fail "$tool is missing (scripts/install-deps.sh installs it)"
   done
   # The program keeps its settings file and aliases beside the executable: a private copy
@@ -109,6 +109,10 @@ desk_start_display() {
   wait_for "$WAIT_SECONDS" test -s "$WORK/display" || return 1
   export DISPLAY=":$(head -1 "$WORK/display")"
   wait_for "$WAIT_SECONDS" xdpyinfo || return 1
+  # The Cyrillic letters the walks press get keycodes of their own. Without them xdotool maps a
+  # spare keycode for each key press and maps it back at once, and a loaded machine may read
+  # the key after the mapping is gone: the key press is lost.
+  xmodmap -e "keycode 247 = Cyrillic_pe Cyrillic_PE" -e "keycode 248 = Cyrillic_de Cyrillic_DE" || return 1
   openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
   WM_PID=$!
   if ! wait_for "$WAIT_SECONDS" sh -c "kill -0 $WM_PID && xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'"; then
