@@ -49,39 +49,37 @@ QString TPatientList::PreviewTitle() const { return TitleLines().join(' '); }
 
 void TPatientList::CollectData()
 {
+    const TReportDb& db = Db();
     const QString table = Sheets() ? "primaryinspection pi" : "scriningcard sc";
-    const QString age = "((julianday(:now_date) - julianday(p.prndate))/365.0)";
+    const QString age = QString("(%1/365.0)").arg(db.DaysBetween(":now_date", "p.prndate"));
     QString sql =
         QString("with latest as ("
-                " select DocLID from ("
-                "  select DocLID, row_number() over (partition by PrnLID order by DocDate desc, DocLID desc) as rn"
-                "  from Document not indexed where DtpGID = %1)"
+                " select %8DocLID from ("
+                "  select %9DocLID, row_number() over (partition by %9PrnLID order by DocDate desc, DocLID desc) as rn"
+                "  from Document%10 where DtpGID = %1 and %11) w"
                 " where rn = 1) "
                 "select p.prnsurname, p.prnname, p.prnotch, %2"
                 " from latest l"
-                " join document d on d.doclid = l.DocLID"
-                " join person p on d.prnlid = p.prnlid"
-                " join %3 on %4.doclid = d.doclid"
-                " join address a on a.adrlid = p.adrlid"
-                " join city c on c.citylid = a.citylid"
-                " join street s on s.strlid = a.strlid"
-                " join registrationarea ra on ra.arealid = p.arealid"
-                " where (c.citylid = :citylid or :citylid = -1)"
+                " join document d on d.doclid = l.DocLID%12"
+                " join person p on d.prnlid = p.prnlid%13"
+                " join %3 on %4.doclid = d.doclid%14"
+                " join address a on a.adrlid = p.adrlid%15"
+                " join city c on c.citylid = a.citylid%16"
+                " join street s on s.strlid = a.strlid%17"
+                " join registrationarea ra on ra.arealid = p.arealid%18"
+                " where %19"
                 " and (%5 >= :age_min and %5 <= :age_max)"
                 " and ((p.prnsex = :sex) or (:sex = 2))"
                 " and %6 and %7"
-                " order by p.prnsurname collate UNOCASE, p.prnname collate UNOCASE, p.prnotch collate UNOCASE, p.prnlid")
+                " order by %20, %21, %22, %23p.prnlid")
             .arg(m_source)
-            .arg(SelectColumns().replace("{age}", age), table, Doc(), age, Areas().Condition("ra.areacode"),
-                 ListConditions());
-    QSqlQuery q(Db());
-    q.setForwardOnly(true);
-    TDatabase::Prepare(q, sql);
-    BindCommon(q);
-    TDatabase::Exec(q);
-    m_records.clear();
-    while (q.next())
-        m_records.push_back(q.record());
+            .arg(SelectColumns().replace("{age}", age), table, Doc(), age, Areas().Condition("ra.areacode", db),
+                 ListConditions(), db.Key("w"), db.Key("Document"))
+            .arg(db.FullScan(), db.InScope("Document"), db.Same("d", "l"), db.Same("p", "d"), db.Same(Doc(), "d"),
+                 db.Same("a", "p"), db.Same("c", "a"), db.Same("s", "a"), db.Same("ra", "p"))
+            .arg(db.CityCondition("c"), db.SortKey("p.prnsurname"), db.SortKey("p.prnname"), db.SortKey("p.prnotch"),
+                 db.Key("p"));
+    m_records = Select(sql);
     Progress(100);
     PageLayout().SetTitle(PreviewTitle());
     LayOut();
@@ -93,7 +91,7 @@ void TPatientList::LayOut()
     layout = TReportLayout(TReportLayout::Landscape, {10, 10, RightMargin(), 10});
     layout.SetTitle(PreviewTitle());
     AddTitleMemo(layout, TitleLines(), TitlePointSize(), false);
-    AddListHeader(layout, m_params);
+    AddListHeader(layout, m_params, ScopeCaption());
 
     const std::vector<TListColumn> columns = Columns();
     TReportBand& header = layout.ColumnHeader();
