@@ -259,6 +259,10 @@ std::vector<TTableDef> BuildTables()
     {"PrimDiag", WithStamp({{"DiagGID", Integer}, {"DocLID", Integer}, {"DiagType", SmallInt}})},
     {"MapDiag", WithStamp({{"DiagGID", Integer}, {"DocLID", Integer}, {"DiagType", SmallInt}})},
     {"SysTable", {{"TableName", Text, 50}, {"AutoIncVal", Integer}}, "TableName"},
+    // One row per document deleted here, written in the deletion's transaction and exported
+    // like the register, so that the central server removes the document too. DtpGID tells
+    // a sheet (1) from a card (2); the stamp is the deletion's.
+    {"DeletedDocument", WithStamp({{"DocLID", Integer}, {"DtpGID", Integer}}), "DocLID"},
     };
 }
 

@@ -1,0 +1,29 @@
+#pragma once
+// The regional database: every workstation table under its own name and columns, generated
+// from the workstation's layout (TSchema), with one leading column RgnWst, the workstation
+// the row came from (0 for the region's own reference books); plus the centre's own tables,
+// named Centre*.
+#include "data/Unit_Schema.h"
+#include <QString>
+#include <QStringList>
+
+class TPgConnection;
+
+class TCentreSchema {
+public:
+    // The column type in the regional database. Booleans are kept as smallint 0/1, as the
+    // workstation stores them, so that conditions written for the workstation run unchanged.
+    static QString PgType(const TColumnDef& column);
+    // The key columns of a table in the regional database, RgnWst first; empty for the
+    // diagnosis tables, which have none.
+    static QStringList KeyColumns(const TTableDef& table);
+    // create table / create index statements of one workstation table.
+    static QStringList CreateStatements(const TTableDef& table);
+    // The centre's own tables.
+    static QStringList CentreStatements();
+
+    // True when the database already holds the regional schema.
+    static bool Exists(TPgConnection& db);
+    // Creates every table in one transaction; refuses (EPgError) a database that has them.
+    static void Create(TPgConnection& db);
+};

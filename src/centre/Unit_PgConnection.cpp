@@ -1,0 +1,242 @@
+#include "centre/Unit_PgConnection.h"
+#include <QDate>
+#include <QDateTime>
+#include <libpq-fe.h>
+#include <vector>
+
+namespace {
+
+QString ServerText(PGconn* c)
+{
+    return QString::fromUtf8(PQerrorMessage(c)).trimmed();
+}
+
+QString ResultText(PGresult* r)
+{
+    return QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+}
+
+QString SqlState(PGresult* r)
+{
+    const char* s = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+    return s ? QString::fromLatin1(s) : QString();
+}
+
+struct TResultCloser {
+    void operator()(PGresult* r) const { PQclear(r); }
+};
+using TResultPtr = std::unique_ptr<PGresult, TResultCloser>;
+
+// A value as text for the server: dates and moments in ISO form, booleans as true/false.
+QByteArray ParamText(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::QDate: return v.toDate().toString(Qt::ISODate).toUtf8();
+    case QMetaType::QDateTime: return v.toDateTime().toString("yyyy-MM-dd hh:mm:ss").toUtf8();
+    case QMetaType::Bool: return v.toBool() ? "true" : "false";
+    case QMetaType::Double: return QByteArray::number(v.toDouble(), 'g', 17);
+    default: return v.toString().toUtf8();
+    }
+}
+
+constexpr qsizetype kCopyChunk = 1 << 20;
+
+} // namespace
+
+struct TPgConnection::TImpl {
+    PGconn* conn = nullptr;
+    bool inTransaction = false;
+    bool copying = false;
+    qint64 copyRows = 0;
+    QByteArray copyBuffer;
+    QString copyTable;
+};
+
+QVariant TPgResult::Value(int row, const QString& column) const
+{
+    const int i = int(m_names.indexOf(column.toLower()));
+    return i < 0 ? QVariant() : m_rows[row][i];
+}
+
+TPgConnection::TPgConnection(const QString& conninfo) : d(std::make_unique<TImpl>())
+{
+    d->conn = PQconnectdb(conninfo.toUtf8().constData());
+    if (!d->conn || PQstatus(d->conn) != CONNECTION_OK) {
+        const QString text = d->conn ? ServerText(d->conn) : QString("нет памяти");
+        if (d->conn)
+            PQfinish(d->conn);
+        d->conn = nullptr;
+        throw EPgError(QString("Не удаётся подключиться к базе данных \"%1\": %2").arg(conninfo, text));
+    }
+    PQsetClientEncoding(d->conn, "UTF8");
+    // Notices (a table that already exists ...) are not the operator's business.
+    PQsetNoticeProcessor(d->conn, [](void*, const char*) {}, nullptr);
+}
+
+TPgConnection::~TPgConnection()
+{
+    if (d->conn)
+        PQfinish(d->conn);
+}
+
+QString TPgConnection::DatabaseName() const
+{
+    return QString::fromUtf8(PQdb(d->conn));
+}
+
+TPgResult TPgConnection::Exec(const QString& sql, const QVariantList& params)
+{
+    const QByteArray text = sql.toUtf8();
+    std::vector<QByteArray> values;
+    std::vector<const char*> pointers;
+    values.reserve(params.size());
+    for (const QVariant& p : params) {
+        if (p.isNull() || !p.isValid()) {
+            values.emplace_back();
+            pointers.push_back(nullptr);
+        } else {
+            values.push_back(ParamText(p));
+            pointers.push_back(values.back().constData());
+        }
+    }
+    TResultPtr r(PQexecParams(d->conn, text.constData(), int(pointers.size()), nullptr,
+                              pointers.empty() ? nullptr : pointers.data(), nullptr, nullptr, 0));
+    const ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+        throw EPgError(QString("Ошибка базы данных: %1").arg(r ? ResultText(r.get()) : ServerText(d->conn)),
+                       r ? SqlState(r.get()) : QString());
+    TPgResult result;
+    const int columns = PQnfields(r.get());
+    for (int c = 0; c < columns; ++c)
+        result.m_names << QString::fromUtf8(PQfname(r.get(), c));
+    const int rows = PQntuples(r.get());
+    result.m_rows.reserve(rows);
+    for (int i = 0; i < rows; ++i) {
+        QVariantList row;
+        row.reserve(columns);
+        for (int c = 0; c < columns; ++c)
+            row << (PQgetisnull(r.get(), i, c) ? QVariant() : QVariant(QString::fromUtf8(PQgetvalue(r.get(), i, c))));
+        result.m_rows << row;
+    }
+    result.m_affected = QByteArray(PQcmdTuples(r.get())).toInt();
+    return result;
+}
+
+void TPgConnection::ExecScript(const QString& sql)
+{
+    TResultPtr r(PQexec(d->conn, sql.toUtf8().constData()));
+    const ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+        throw EPgError(QString("Ошибка базы данных: %1").arg(r ? ResultText(r.get()) : ServerText(d->conn)),
+                       r ? SqlState(r.get()) : QString());
+}
+
+void TPgConnection::Begin()
+{
+    Exec("begin");
+    d->inTransaction = true;
+}
+
+void TPgConnection::Commit()
+{
+    d->inTransaction = false;
+    Exec("commit");
+}
+
+void TPgConnection::Rollback() noexcept
+{
+    if (d->copying) {
+        PQputCopyEnd(d->conn, "отменено");
+        while (PGresult* r = PQgetResult(d->conn))
+            PQclear(r);
+        d->copying = false;
+    }
+    d->inTransaction = false;
+    PGresult* r = PQexec(d->conn, "rollback");
+    PQclear(r);
+}
+
+bool TPgConnection::InTransaction() const
+{
+    return PQtransactionStatus(d->conn) != PQTRANS_IDLE;
+}
+
+void TPgConnection::AppendCopyValue(QByteArray& line, const QVariant& value)
+{
+    if (value.isNull() || !value.isValid()) {
+        line += "\\N";
+        return;
+    }
+    const QByteArray text = ParamText(value);
+    for (char ch : text) {
+        switch (ch) {
+        case '\\': line += "\\\\"; break;
+        case '\t': line += "\\t"; break;
+        case '\n': line += "\\n"; break;
+        case '\r': line += "\\r"; break;
+        default: line += ch;
+        }
+    }
+}
+
+void TPgConnection::CopyBegin(const QString& table, const QStringList& columns)
+{
+    const QString sql = QString("copy %1(%2) from stdin").arg(table, columns.join(", "));
+    TResultPtr r(PQexec(d->conn, sql.toUtf8().constData()));
+    if (!r || PQresultStatus(r.get()) != PGRES_COPY_IN)
+        throw EPgError(QString("Ошибка базы данных при записи в таблицу %1: %2")
+                           .arg(table, r ? ResultText(r.get()) : ServerText(d->conn)));
+    d->copying = true;
+    d->copyRows = 0;
+    d->copyTable = table;
+    d->copyBuffer.clear();
+    d->copyBuffer.reserve(kCopyChunk + 4096);
+}
+
+void TPgConnection::CopyRow(const QVariantList& values)
+{
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (i)
+            d->copyBuffer += '\t';
+        AppendCopyValue(d->copyBuffer, values[i]);
+    }
+    d->copyBuffer += '\n';
+    ++d->copyRows;
+    Flush(false);
+}
+
+void TPgConnection::Flush(bool force)
+{
+    if (d->copyBuffer.isEmpty() || (!force && d->copyBuffer.size() < kCopyChunk))
+        return;
+    if (PQputCopyData(d->conn, d->copyBuffer.constData(), int(d->copyBuffer.size())) != 1)
+        throw EPgError(QString("Ошибка базы данных при записи в таблицу %1: %2").arg(d->copyTable, ServerText(d->conn)));
+    d->copyBuffer.clear();
+}
+
+qint64 TPgConnection::CopyEnd()
+{
+    Flush(true);
+    d->copying = false;
+    if (PQputCopyEnd(d->conn, nullptr) != 1)
+        throw EPgError(QString("Ошибка базы данных при записи в таблицу %1: %2").arg(d->copyTable, ServerText(d->conn)));
+    QString error, state;
+    while (PGresult* r = PQgetResult(d->conn)) {
+        if (PQresultStatus(r) != PGRES_COMMAND_OK && error.isEmpty()) {
+            error = ResultText(r);
+            state = SqlState(r);
+        }
+        PQclear(r);
+    }
+    if (!error.isEmpty())
+        throw EPgError(QString("Ошибка базы данных при записи в таблицу %1: %2").arg(d->copyTable, error), state);
+    return d->copyRows;
+}
+
+qint64 TPgConnection::Copy(const QString& table, const QStringList& columns, const QList<QVariantList>& rows)
+{
+    CopyBegin(table, columns);
+    for (const QVariantList& row : rows)
+        CopyRow(row);
+    return CopyEnd();
+}

@@ -1,0 +1,80 @@
+// The regional database's schema on a private PostgreSQL server: every workstation table
+// with its columns and the workstation column in front, and the connection's own services.
+#include "PgTestServer.h"
+#include "TestSupport.h"
+#include "centre/Unit_CentreSchema.h"
+#include "centre/Unit_PgConnection.h"
+#include <QTest>
+
+class TestCentreSchema : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TPgTestServer> m_server;
+    QString m_db;
+
+private slots:
+    void initTestCase()
+    {
+        m_server = std::make_unique<TPgTestServer>();
+        QVERIFY2(m_server->IsRunning(), qPrintable(m_server->Error()));
+        m_db = m_server->CreateDatabase("region");
+        QVERIFY(!m_db.isEmpty());
+    }
+
+    void createsEveryWorkstationTable()
+    {
+        TPgConnection db(m_db);
+        TCentreSchema::Create(db);
+        for (const TTableDef& t : TSchema::Tables()) {
+            const TPgResult cols = db.Exec("select column_name from information_schema.columns where table_name = lower($1) "
+                                           "order by ordinal_position", {QString::fromLatin1(t.name)});
+            QStringList expected{"rgnwst"};
+            for (const TColumnDef& c : t.columns)
+                expected << QString::fromLatin1(c.name).toLower();
+            QStringList got;
+            for (int i = 0; i < cols.Rows(); ++i)
+                got << cols.Value(i, 0).toString();
+            QCOMPARE(got, expected);
+        }
+        // A second creation is refused and changes nothing.
+        QVERIFY_THROWS_EXCEPTION(EPgError, TCentreSchema::Create(db));
+        // Two workstations may both have patient 1.
+        db.Exec("insert into Person(RgnWst, PrnLID, PrnSurName) values (1, 1, $1), (2, 1, $2)",
+                {QString::fromUtf8("ИВАНОВ"), QString::fromUtf8("ПЕТРОВ")});
+        QCOMPARE(db.Exec("select PrnSurName from Person where RgnWst = 2 and PrnLID = 1").Scalar().toString(),
+                 QString::fromUtf8("ПЕТРОВ"));
+        QVERIFY_THROWS_EXCEPTION(EPgError, db.Exec("insert into Person(RgnWst, PrnLID) values (1, 1)"));
+    }
+
+    void copiesAndRollsBack()
+    {
+        TPgConnection db(m_db);
+        db.ExecScript("create table t (a integer, b text, c date)");
+        {
+            TPgTransaction t(db);
+            db.Copy("t", {"a", "b", "c"}, {{1, QString("x\ty\\z\nw"), QString("2026-12-10")}, {QVariant(), QVariant(), QVariant()}});
+            // Left without commit: rolled back.
+        }
+        QCOMPARE(db.Exec("select count(*) from t").Scalar().toInt(), 0);
+        {
+            TPgTransaction t(db);
+            QCOMPARE(db.Copy("t", {"a", "b", "c"}, {{1, QString("x\ty\\z\nw"), QString("2026-12-10")}}), 1);
+            t.Commit();
+        }
+        QCOMPARE(db.Exec("select b from t where a = $1", {1}).Scalar().toString(), QString("x\ty\\z\nw"));
+        try {
+            db.Exec("select * from nowhere");
+            QFAIL("no error");
+        } catch (const EPgError& e) {
+            QVERIFY(e.Message().startsWith(QString::fromUtf8("Ошибка базы данных")));
+            QVERIFY(e.Message().contains("nowhere"));
+        }
+    }
+
+    void refusesUnreachableServer()
+    {
+        QVERIFY_THROWS_EXCEPTION(EPgError, TPgConnection("host=/nonexistent dbname=x connect_timeout=2"));
+    }
+};
+
+VELTA_TEST_MAIN(TestCentreSchema)
+#include "test_centre_schema.moc"
