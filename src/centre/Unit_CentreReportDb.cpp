@@ -1,0 +1,122 @@
+#include "centre/Unit_CentreReportDb.h"
+#include "app/Unit_Exceptions.h"
+#include "centre/Unit_PgConnection.h"
+#include <QSqlField>
+
+TCentreReportDb::TCentreReportDb(TPgConnection& db, QList<int> workstations)
+    : m_db(db), m_workstations(std::move(workstations))
+{
+}
+
+QString TCentreReportDb::Numbered(const QString& sql, const QVariantMap& bindings, QVariantList& values)
+{
+    QString out;
+    QStringList names;
+    out.reserve(sql.size());
+    auto isName = [](QChar c) { return c.isLetterOrNumber() || c == '_'; };
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        if (c == '\'') {
+            const qsizetype end = sql.indexOf('\'', i + 1);
+            const qsizetype stop = end < 0 ? sql.size() : end + 1;
+            out += sql.mid(i, stop - i);
+            i = stop - 1;
+            continue;
+        }
+        if (c == ':' && i + 1 < sql.size() && sql[i + 1] == ':') {
+            out += "::";
+            ++i;
+            continue;
+        }
+        if (c == ':' && i + 1 < sql.size() && (sql[i + 1].isLetter() || sql[i + 1] == '_')) {
+            qsizetype end = i + 1;
+            while (end < sql.size() && isName(sql[end]))
+                ++end;
+            const QString name = sql.mid(i, end - i);
+            if (!bindings.contains(name))
+                throw EDatabaseError(QString("Параметр %1 отчёта не задан.").arg(name));
+            qsizetype index = names.indexOf(name);
+            if (index < 0) {
+                names << name;
+                const QVariant v = bindings.value(name);
+                values << (v.isNull() ? QVariant() : QVariant(v.toString()));
+                index = names.size() - 1;
+            }
+            out += QString("$%1").arg(index + 1);
+            i = end - 1;
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}
+
+std::vector<QSqlRecord> TCentreReportDb::Select(const QString& sql, const QVariantMap& bindings)
+{
+    QVariantList values;
+    const QString text = Numbered(sql, bindings, values);
+    const TPgResult result = m_db.Exec(text, values);
+    QSqlRecord shape;
+    for (const QString& name : result.Names())
+        shape.append(QSqlField(name, QMetaType(QMetaType::QString)));
+    std::vector<QSqlRecord> rows;
+    rows.reserve(size_t(result.Rows()));
+    for (int r = 0; r < result.Rows(); ++r) {
+        QSqlRecord row = shape;
+        for (int c = 0; c < result.Columns(); ++c)
+            row.setValue(c, result.Value(r, c));
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+QString TCentreReportDb::DaysBetween(const QString& later, const QString& earlier) const
+{
+    return QString("(cast(%1 as date) - cast(%2 as date))").arg(later, earlier);
+}
+
+// A fraction cast to integer rounds in PostgreSQL; the workstation's cast truncates.
+QString TCentreReportDb::Truncated(const QString& expr) const { return QString("cast(trunc(%1) as integer)").arg(expr); }
+
+QString TCentreReportDb::Fold(const QString& expr) { return QString("upper(cast(%1 as text) collate \"und-x-icu\")").arg(expr); }
+
+// The workstation compares upper-cased texts code point by code point.
+QString TCentreReportDb::SortKey(const QString& column) const { return Fold(column) + " collate \"C\""; }
+
+QString TCentreReportDb::WholeCodeBetween(const QString& column, const QString& lo, const QString& hi) const
+{
+    // The cast alone would fail on a code that is not a number: test the writing first.
+    return QString("(case when %1 ~ '^(0|-?[1-9][0-9]{0,17})$' then cast(%1 as bigint) between %2 and %3 else false end)")
+        .arg(column, lo, hi);
+}
+
+QString TCentreReportDb::Key(const QString& alias) const { return alias + ".RgnWst, "; }
+
+QString TCentreReportDb::Same(const QString& a, const QString& b) const
+{
+    return QString(" and %1.RgnWst = %2.RgnWst").arg(a, b);
+}
+
+QString TCentreReportDb::InScope(const QString& alias) const
+{
+    // The region's own books stand at 0; every workstation's rows elsewhere.
+    if (m_workstations.isEmpty())
+        return alias + ".RgnWst <> 0";
+    return QString("%1.RgnWst = any(cast(:scope_wsts as integer[]))").arg(alias);
+}
+
+QString TCentreReportDb::CityCondition(const QString& alias) const
+{
+    // Each workstation's city of that name (its first, as the workstation picks it).
+    return QString("(:citylid = -1 or (%1.RgnWst, %1.CityLID) in (select cn.RgnWst, min(cn.CityLID) from City cn"
+                   " where %2 = %3 group by cn.RgnWst))")
+        .arg(alias, Fold("cn.CityName"), Fold(":cityname"));
+}
+
+QVariantMap TCentreReportDb::Bindings() const
+{
+    QStringList list;
+    for (int w : m_workstations)
+        list << QString::number(w);
+    return {{":scope_wsts", "{" + list.join(',') + "}"}};
+}
