@@ -55,7 +55,26 @@ std::vector<QSqlRecord> TCentreReportDb::Select(const QString& sql, const QVaria
 {
     QVariantList values;
     const QString text = Numbered(sql, bindings, values);
-    const TPgResult result = m_db.Exec(text, values);
+    // A report reads most of the region's register in one statement. The planner's guess of
+    // the rows that join on a workstation's number and a local identifier is far too low,
+    // and it would then join half a million rows one by one through the indexes: hash
+    // joins, and the memory to sort the period's documents, for this statement alone.
+    const bool own = !m_db.InTransaction();
+    if (own)
+        m_db.Begin();
+    TPgResult result;
+    try {
+        m_db.Exec("set local enable_nestloop = off");
+        m_db.Exec("set local work_mem = '256MB'");
+        m_db.Exec("set local jit = off");
+        result = m_db.Exec(text, values);
+        if (own)
+            m_db.Commit();
+    } catch (...) {
+        if (own)
+            m_db.Rollback();
+        throw;
+    }
     QSqlRecord shape;
     for (const QString& name : result.Names())
         shape.append(QSqlField(name, QMetaType(QMetaType::QString)));
@@ -88,6 +107,14 @@ QString TCentreReportDb::WholeCodeBetween(const QString& column, const QString& 
     // The cast alone would fail on a code that is not a number: test the writing first.
     return QString("(case when %1 ~ '^(0|-?[1-9][0-9]{0,17})$' then cast(%1 as bigint) between %2 and %3 else false end)")
         .arg(column, lo, hi);
+}
+
+// distinct on lets the planner expect one row per group (a numbered row "= 1" it expects
+// almost never, and then joins the rest row by row).
+QString TCentreReportDb::FirstOfEach(const QString& columns, const QString& partition, const QString& order,
+                                     const QString& fromWhere) const
+{
+    return QString("select distinct on (%2) %1 %4 order by %2, %3").arg(columns, partition, order, fromWhere);
 }
 
 QString TCentreReportDb::Key(const QString& alias) const { return alias + ".RgnWst, "; }

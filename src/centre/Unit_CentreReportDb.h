@@ -18,6 +18,8 @@ public:
     QString Truncated(const QString& expr) const override;
     QString SortKey(const QString& column) const override;
     QString WholeCodeBetween(const QString& column, const QString& lo, const QString& hi) const override;
+    QString FirstOfEach(const QString& columns, const QString& partition, const QString& order,
+                        const QString& fromWhere) const override;
     QString Key(const QString& alias) const override;
     QString Same(const QString& a, const QString& b) const override;
     QString InScope(const QString& alias) const override;

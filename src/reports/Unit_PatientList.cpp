@@ -52,33 +52,32 @@ void TPatientList::CollectData()
     const TReportDb& db = Db();
     const QString table = Sheets() ? "primaryinspection pi" : "scriningcard sc";
     const QString age = QString("(%1/365.0)").arg(db.DaysBetween(":now_date", "p.prndate"));
+    const QString latest = db.FirstOfEach(db.Key("Document") + "DocLID, PrnLID, DocDate", db.Key("Document") + "PrnLID",
+                                          "DocDate desc, DocLID desc",
+                                          QString("from Document%1 where DtpGID = %2 and %3")
+                                              .arg(db.FullScan())
+                                              .arg(m_source)
+                                              .arg(db.InScope("Document")));
     QString sql =
-        QString("with latest as ("
-                " select %8DocLID from ("
-                "  select %9DocLID, row_number() over (partition by %9PrnLID order by DocDate desc, DocLID desc) as rn"
-                "  from Document%10 where DtpGID = %1 and %11) w"
-                " where rn = 1) "
+        QString("with latest as (%1) "
                 "select p.prnsurname, p.prnname, p.prnotch, %2"
-                " from latest l"
-                " join document d on d.doclid = l.DocLID%12"
-                " join person p on d.prnlid = p.prnlid%13"
-                " join %3 on %4.doclid = d.doclid%14"
-                " join address a on a.adrlid = p.adrlid%15"
-                " join city c on c.citylid = a.citylid%16"
-                " join street s on s.strlid = a.strlid%17"
-                " join registrationarea ra on ra.arealid = p.arealid%18"
-                " where %19"
+                " from latest d%8"
+                " join person p on d.prnlid = p.prnlid%9"
+                " join %3 on %4.doclid = d.doclid%10"
+                " join address a on a.adrlid = p.adrlid%11"
+                " join city c on c.citylid = a.citylid%12"
+                " join street s on s.strlid = a.strlid%13"
+                " join registrationarea ra on ra.arealid = p.arealid%14"
+                " where %15"
                 " and (%5 >= :age_min and %5 <= :age_max)"
                 " and ((p.prnsex = :sex) or (:sex = 2))"
                 " and %6 and %7"
-                " order by %20, %21, %22, %23p.prnlid")
-            .arg(m_source)
-            .arg(SelectColumns().replace("{age}", age), table, Doc(), age, Areas().Condition("ra.areacode", db),
-                 ListConditions(), db.Key("w"), db.Key("Document"))
-            .arg(db.FullScan(), db.InScope("Document"), db.Same("d", "l"), db.Same("p", "d"), db.Same(Doc(), "d"),
-                 db.Same("a", "p"), db.Same("c", "a"), db.Same("s", "a"), db.Same("ra", "p"))
-            .arg(db.CityCondition("c"), db.SortKey("p.prnsurname"), db.SortKey("p.prnname"), db.SortKey("p.prnotch"),
-                 db.Key("p"));
+                " order by %16, %17, %18, %19p.prnlid")
+            .arg(latest, SelectColumns().replace("{age}", age), table, Doc(), age, Areas().Condition("ra.areacode", db),
+                 ListConditions(), QString(), db.Same("p", "d"))
+            .arg(db.Same(Doc(), "d"), db.Same("a", "p"), db.Same("c", "a"), db.Same("s", "a"), db.Same("ra", "p"),
+                 db.CityCondition("c"), db.SortKey("p.prnsurname"), db.SortKey("p.prnname"), db.SortKey("p.prnotch"))
+            .arg(db.Key("p"));
     m_records = Select(sql);
     Progress(100);
     PageLayout().SetTitle(PreviewTitle());

@@ -39,6 +39,11 @@ public:
     virtual QString WholeCodeBetween(const QString& column, const QString& lo, const QString& hi) const = 0;
     // A hint that the table is read in one scan (after its name and alias).
     virtual QString FullScan() const { return {}; }
+    // The first row of each group: columns of the rows fromWhere ("from ... where ...")
+    // gives, one row per value of partition, the first in order. The statement's columns
+    // are named as in columns (without their table alias); it may carry more.
+    virtual QString FirstOfEach(const QString& columns, const QString& partition, const QString& order,
+                                const QString& fromWhere) const;
 
     // The identifier of a row among all the database holds: "alias.RgnWst, " before a local
     // identifier in select lists, partitions and orderings; empty on a workstation.

@@ -10,6 +10,13 @@ QString TReportDb::CityCondition(const QString& alias) const
     return QString("(:citylid = -1 or %1.CityLID = :citylid)").arg(alias);
 }
 
+QString TReportDb::FirstOfEach(const QString& columns, const QString& partition, const QString& order,
+                               const QString& fromWhere) const
+{
+    return QString("select * from (select %1, row_number() over (partition by %2 order by %3) as rn %4) w where rn = 1")
+        .arg(columns, partition, order, fromWhere);
+}
+
 std::vector<QSqlRecord> TReportSqliteDb::Select(const QString& sql, const QVariantMap& bindings)
 {
     QSqlQuery q(m_db);

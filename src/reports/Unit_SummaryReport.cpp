@@ -34,34 +34,31 @@ TSummaryReport::CountGroups(const std::vector<TCounterCondition>& conditions)
     if (!group.isEmpty())
         sums.prepend(group + " as grp");
     for (const TCounterCondition& c : conditions)
-        sums << QString("coalesce(sum(case when (f.DtpGID = 1 and (%1)) or (f.DtpGID = 2 and (%2)) then 1 else 0 end), 0)")
+        sums << QString("coalesce(sum(case when (Doc.DtpGID = 1 and (%1)) or (Doc.DtpGID = 2 and (%2)) then 1 else 0 end), 0)")
                     .arg(c.sheet, c.card);
     const TReportDb& db = Db();
     QString area = Areas().Condition("RA.AreaCode", db);
     if (AreaNullCounts())
         area = "(" + area + " or RA.AreaCode is null)";
-    // The earliest document of the period per patient, ties broken by the smaller identifier.
+    // The earliest document of the period per patient, ties broken by the smaller identifier,
+    // with the fields the filter reads.
+    const QString firstRows = db.FirstOfEach(
+        db.Key("d") + "d.DocLID, d.DtpGID, d.PrnLID, d.DocDate", db.Key("d") + "d.PrnLID", "d.DocDate, d.DocLID",
+        QString("from Document d%1 where d.DocDate >= :start and d.DocDate <= :stop and %2").arg(db.FullScan(), db.InScope("d")));
     const QString sql =
-        QString("with first as ("
-                " select %4DocLID, DtpGID from ("
-                "  select %5d.DocLID, d.DtpGID,"
-                "   row_number() over (partition by %5d.PrnLID order by d.DocDate, d.DocLID) as rn"
-                "  from Document d%6 where d.DocDate >= :start and d.DocDate <= :stop and %7) w"
-                " where rn = 1) "
-                "select %1 from first f"
-                " join Document Doc on Doc.DocLID = f.DocLID%8"
-                " join Person Per on Per.PrnLID = Doc.PrnLID%9"
-                " join RegistrationArea RA on Per.AreaLID = RA.AreaLID%10"
-                " join Address Ad on Per.AdrLID = Ad.AdrLID%11"
-                " join City on Ad.CityLID = City.CityLID%12"
-                " left join PrimaryInspection PI on f.DtpGID = 1 and PI.DocLID = Doc.DocLID%13"
-                " left join ScriningCard SC on f.DtpGID = 2 and SC.DocLID = Doc.DocLID%14%15"
-                " where ((f.DtpGID = 1 and PI.DocLID is not null) or (f.DtpGID = 2 and SC.DocLID is not null))"
-                " and %2 and %3%16")
-            .arg(sums.join(", "), area, BaseFilter(db), db.Key("w"), db.Key("d"), db.FullScan(), db.InScope("d"),
-                 db.Same("Doc", "f"), db.Same("Per", "Doc"))
-            .arg(db.Same("RA", "Per"), db.Same("Ad", "Per"), db.Same("City", "Ad"), db.Same("PI", "Doc"),
-                 db.Same("SC", "Doc"), GroupJoins(), group.isEmpty() ? QString() : QString(" group by grp"));
+        QString("with first as (%4) "
+                "select %1 from first Doc"
+                " join Person Per on Per.PrnLID = Doc.PrnLID%5"
+                " join RegistrationArea RA on Per.AreaLID = RA.AreaLID%6"
+                " join Address Ad on Per.AdrLID = Ad.AdrLID%7"
+                " join City on Ad.CityLID = City.CityLID%8"
+                " left join PrimaryInspection PI on Doc.DtpGID = 1 and PI.DocLID = Doc.DocLID%9"
+                " left join ScriningCard SC on Doc.DtpGID = 2 and SC.DocLID = Doc.DocLID%10%11"
+                " where ((Doc.DtpGID = 1 and PI.DocLID is not null) or (Doc.DtpGID = 2 and SC.DocLID is not null))"
+                " and %2 and %3%12")
+            .arg(sums.join(", "), area, BaseFilter(db), firstRows, db.Same("Per", "Doc"), db.Same("RA", "Per"),
+                 db.Same("Ad", "Per"), db.Same("City", "Ad"), db.Same("PI", "Doc"))
+            .arg(db.Same("SC", "Doc"), GroupJoins(), group.isEmpty() ? QString() : QString(" group by grp"));
     std::vector<std::pair<QVariant, std::vector<int>>> groups;
     const int first = group.isEmpty() ? 0 : 1;
     for (const QSqlRecord& r : Select(sql)) {
