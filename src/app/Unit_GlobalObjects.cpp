@@ -32,6 +32,28 @@ TAppInfo::TAppInfo(const QString& settingsFile, const QString& aliasFile, const 
         m_exportTableList << QString::fromLatin1(name);
 }
 
+const QStringList& TAppInfo::DefaultExportTables()
+{
+    // The register, the questionnaires and their diagnoses, the deletions: what the
+    // workstation writes and the centre needs. The reference books follow by themselves.
+    static const QStringList tables{"Person", "Address", "City", "Street", "Post", "RegistrationArea", "Document",
+                                    "PrimaryInspection", "ScriningCard", "PrimDiag", "MapDiag", "DeletedDocument"};
+    return tables;
+}
+
+bool TAppInfo::EnsureExportTableSection()
+{
+    const QString section = "Workstation-To-Server Replicated Tables";
+    if (SectionExists(section))
+        return false;
+    for (const QString& table : DefaultExportTables())
+        WriteString(section, table, "1");
+    m_exportTableList = ReadSection(section);
+    for (const char* name : kFixedExportTables)
+        m_exportTableList << QString::fromLatin1(name);
+    return true;
+}
+
 QString TAppInfo::IncludeTrailingSlash(const QString& path)
 {
     return path.endsWith('/') ? path : path + '/';

@@ -64,6 +64,12 @@ public:
     bool CheckLocations();  // false: the program ends
     bool CheckFirstRun();   // false: the program ends
     void SaveLocations();
+    // Writes the settings section "Workstation-To-Server Replicated Tables" with the tables
+    // this workstation itself writes (DefaultExportTables) when the settings file has no such
+    // section; an existing section, even an empty one, stays as the administrator left it.
+    // True when it was written.
+    bool EnsureExportTableSection();
+    static const QStringList& DefaultExportTables();
 
     // Ensures exactly one trailing "/" is present (an empty text becomes "/").
     static QString IncludeTrailingSlash(const QString& path);

@@ -1,6 +1,12 @@
 #include "centre/Unit_CentreCommand.h"
+#include "app/Unit_Clock.h"
+#include "centre/Unit_CentreBooks.h"
+#include "centre/Unit_CentreCommission.h"
+#include "centre/Unit_CentreReceive.h"
 #include "centre/Unit_CentreSchema.h"
+#include "centre/Unit_CentreStatus.h"
 #include "centre/Unit_PgConnection.h"
+#include <QFileInfo>
 #include <QTextStream>
 
 namespace {
@@ -70,13 +76,129 @@ TArgs Parse(const QStringList& args)
     return a;
 }
 
+int IntOption(const TArgs& a, const QString& name, bool required)
+{
+    const QString v = a.Option(name);
+    if (v.isEmpty()) {
+        if (required)
+            throw AppException(QString("Не задан ключ %1").arg(name));
+        return 0;
+    }
+    bool ok = false;
+    const int n = v.toInt(&ok);
+    if (!ok || n <= 0)
+        throw AppException(QString("Значение ключа %1 должно быть целым положительным числом: \"%2\"").arg(name, v));
+    return n;
+}
+
+void RequireSchema(TPgConnection& db)
+{
+    if (!TCentreSchema::Exists(db))
+        throw AppException(QString("В базе данных \"%1\" нет схемы регионального центра: выполните velta-centre init").arg(db.DatabaseName()));
+}
+
 int Init(const TArgs& a, QTextStream& out)
 {
     if (!a.positional.isEmpty())
         throw AppException("Лишние аргументы: " + a.positional.join(' '));
+    const QString books = a.Option("--books");
+    if (books.isEmpty())
+        throw AppException("Не задана база данных рабочего места с первыми справочниками (--books ПАПКА/velta.db)");
+    const QString file = QFileInfo(books).isDir() ? books + "/velta.db" : books;
+    if (!QFileInfo(file).isFile())
+        throw EFileError(QString("Файл базы данных рабочего места \"%1\" не найден").arg(file));
     TPgConnection db(a.db);
-    TCentreSchema::Create(db);
-    out << "Создана схема регионального центра в базе данных " << db.DatabaseName() << "\n";
+    if (TCentreSchema::Exists(db))
+        throw AppException(QString("В базе данных \"%1\" уже есть таблицы регионального центра; она оставлена без изменений.").arg(db.DatabaseName()));
+    // The schema and the books in one transaction: a failure leaves the database empty.
+    TPgTransaction t(db);
+    for (const TTableDef& table : TSchema::Tables())
+        for (const QString& sql : TCentreSchema::CreateStatements(table))
+            db.Exec(sql);
+    for (const QString& sql : TCentreSchema::CentreStatements())
+        db.Exec(sql);
+    const int rows = TCentreBooks::LoadFromWorkstation(db, file);
+    t.Commit();
+    out << "Создана схема регионального центра в базе данных " << db.DatabaseName() << "; справочники региона: " << rows
+        << " записей из " << file << "\n";
+    return 0;
+}
+
+int Commission(const TArgs& a, QTextStream& out)
+{
+    if (a.positional.size() != 1)
+        throw AppException("Укажите одну папку для файлов первого запуска");
+    TCommissionRequest r;
+    r.WstGID = IntOption(a, "--wst", true);
+    r.HspGID = IntOption(a, "--hospital", true);
+    r.BrgGID = IntOption(a, "--brigade", false);
+    r.Name = a.Option("--name");
+    if (a.Options("--admin").size() != 1)
+        throw AppException("Укажите одного администратора: --admin ИМЯ:ПАРОЛЬ");
+    r.Operators << TCentreCommission::ParseOperator(a.Option("--admin"), 1);
+    r.Operators.first().Level = 1;
+    for (const QString& op : a.Options("--operator"))
+        r.Operators << TCentreCommission::ParseOperator(op, 0);
+    TPgConnection db(a.db);
+    RequireSchema(db);
+    const TCommissionResult res = TCentreCommission::Commission(db, r, a.positional[0], TClock::Now());
+    out << "Рабочее место " << r.WstGID << " введено в эксплуатацию. Файлы первого запуска:\n  " << res.ScriptFile << "\n  "
+        << res.ArchiveFile << "\n";
+    return 0;
+}
+
+int Books(const TArgs& a, QTextStream& out)
+{
+    if (a.positional.size() != 1)
+        throw AppException("Укажите одну папку для архива справочников");
+    const int wst = IntOption(a, "--wst", true);
+    TPgConnection db(a.db);
+    RequireSchema(db);
+    if (db.Exec("select 1 from CentreWorkstation where WstGID = $1", {wst}).Rows() == 0)
+        throw AppException(QString("Рабочее место %1 центру неизвестно: сначала velta-centre commission").arg(wst));
+    out << "Архив справочников: " << TCentreBooks::WriteArchive(db, wst, a.positional[0], TClock::Now()) << "\n";
+    return 0;
+}
+
+int Receive(const TArgs& a, QTextStream& out, QTextStream& err)
+{
+    if (a.positional.isEmpty())
+        throw AppException("Укажите файлы выгрузок (.w2s)");
+    TPgConnection db(a.db);
+    RequireSchema(db);
+    TCentreReceiver receiver(db);
+    int failed = 0;
+    for (const QString& file : a.positional) {
+        try {
+            const TReceiveResult r = receiver.Receive(file, TClock::Now());
+            if (r.AlreadyReceived) {
+                out << "Файл " << QFileInfo(file).fileName() << " уже получен " << r.ReceivedAt.toString("dd.MM.yyyy hh:mm:ss")
+                    << "; ничего не изменено.\n";
+                continue;
+            }
+            QStringList rows;
+            for (const auto& [table, n] : r.RowCounts)
+                rows << QString("%1 %2").arg(table).arg(n);
+            out << "Принят файл " << QFileInfo(file).fileName() << ": рабочее место " << r.WstGID << ", период с "
+                << r.PeriodStart.toString("dd.MM.yyyy hh:mm:ss") << " по " << r.PeriodEnd.toString("dd.MM.yyyy hh:mm:ss")
+                << "; строк: " << rows.join(", ") << "\n";
+        } catch (const ERplException& e) {
+            out.flush();
+            err << e.Message() << "\n";
+            err.flush();
+            ++failed;
+        }
+    }
+    return failed ? 1 : 0;
+}
+
+int Status(const TArgs& a, QTextStream& out)
+{
+    if (!a.positional.isEmpty())
+        throw AppException("Лишние аргументы: " + a.positional.join(' '));
+    TPgConnection db(a.db);
+    RequireSchema(db);
+    out << TCentreStatus::Text(TCentreStatus::Read(db));
     return 0;
 }
 
@@ -114,6 +236,14 @@ int RunCentreCommand(const QStringList& args)
         const TArgs a = Parse(args);
         if (a.command == "init")
             return Init(a, out);
+        if (a.command == "commission")
+            return Commission(a, out);
+        if (a.command == "books")
+            return Books(a, out);
+        if (a.command == "receive")
+            return Receive(a, out, err);
+        if (a.command == "status")
+            return Status(a, out);
         err << "Неизвестная команда " << a.command << "\n" << CentreUsage();
         return 2;
     } catch (const std::exception& e) {

@@ -168,15 +168,28 @@ void TPgConnection::AppendCopyValue(QByteArray& line, const QVariant& value)
         return;
     }
     const QByteArray text = ParamText(value);
-    for (char ch : text) {
-        switch (ch) {
-        case '\\': line += "\\\\"; break;
-        case '\t': line += "\\t"; break;
-        case '\n': line += "\\n"; break;
-        case '\r': line += "\\r"; break;
-        default: line += ch;
+    AppendCopyText(line, text.constData(), text.size());
+}
+
+void TPgConnection::AppendCopyText(QByteArray& line, const char* text, qsizetype length)
+{
+    // Runs without a special character are appended whole: most values have none.
+    const char* run = text;
+    const char* const end = text + length;
+    for (const char* p = text; p < end; ++p) {
+        const char* escaped;
+        switch (*p) {
+        case '\\': escaped = "\\\\"; break;
+        case '\t': escaped = "\\t"; break;
+        case '\n': escaped = "\\n"; break;
+        case '\r': escaped = "\\r"; break;
+        default: continue;
         }
+        line.append(run, p - run);
+        line.append(escaped, 2);
+        run = p + 1;
     }
+    line.append(run, end - run);
 }
 
 void TPgConnection::CopyBegin(const QString& table, const QStringList& columns)
@@ -201,6 +214,24 @@ void TPgConnection::CopyRow(const QVariantList& values)
         AppendCopyValue(d->copyBuffer, values[i]);
     }
     d->copyBuffer += '\n';
+    ++d->copyRows;
+    Flush(false);
+}
+
+void TPgConnection::CopyLine(const QByteArray& line)
+{
+    d->copyBuffer += line;
+    ++d->copyRows;
+    Flush(false);
+}
+
+QByteArray& TPgConnection::CopyBuffer()
+{
+    return d->copyBuffer;
+}
+
+void TPgConnection::CopyRowWritten()
+{
     ++d->copyRows;
     Flush(false);
 }

@@ -62,6 +62,12 @@ public:
     // Streaming form: begin, rows one by one, end.
     void CopyBegin(const QString& table, const QStringList& columns);
     void CopyRow(const QVariantList& values);
+    // A row already in COPY's text format, its line end included.
+    void CopyLine(const QByteArray& line);
+    // The fastest form: a row appended in COPY's text format (line end included) straight
+    // into the connection's buffer, then CopyRowWritten.
+    QByteArray& CopyBuffer();
+    void CopyRowWritten();
     qint64 CopyEnd();
 
     // The connection string's database name and server, for messages.
@@ -69,6 +75,8 @@ public:
 
     // A value as COPY's text format writes it (without the row's tabs and line end).
     static void AppendCopyValue(QByteArray& line, const QVariant& value);
+    // Text bytes (UTF-8) escaped for COPY's text format.
+    static void AppendCopyText(QByteArray& line, const char* text, qsizetype length);
 
 private:
     void Flush(bool force);

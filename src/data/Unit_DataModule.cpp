@@ -80,6 +80,7 @@ void TDM::OpenDatabase()
     if (m_db.isOpen())
         return;
     m_db = TDatabase::Open(DatabaseName, m_info.MainDatabaseFile());
+    TSchema::AddMissingTables(m_db);
     m_sql = std::make_unique<QSqlQuery>(m_db);
     PrepareLookups();
     // The connection event: a connection that comes back (after the import of server data

@@ -416,6 +416,14 @@ void TDM::DeleteDocument(int docLID, const char* dataTable, const char* diagTabl
         q.bindValue(QStringLiteral(":doclid"), docLID);
         TDatabase::Exec(q);
     }
+    // The deletion travels to the central server with the next export.
+    QSqlQuery q(m_db);
+    TDatabase::Prepare(q, QStringLiteral("insert or replace into DeletedDocument(DocLID, DtpGID, CrDate, LastUpdate, WstGID, UserGID) "
+                                         "values(:DocLID, :DtpGID, :CrDate, :LastUpdate, :WstGID, :UserGID)"));
+    q.bindValue(QStringLiteral(":DocLID"), docLID);
+    q.bindValue(QStringLiteral(":DtpGID"), qstrcmp(dataTable, "PrimaryInspection") == 0 ? 1 : 2);
+    SetRowStamp(q);
+    TDatabase::Exec(q);
     t.Commit();
 }
 

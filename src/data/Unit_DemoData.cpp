@@ -233,6 +233,7 @@ TDemoResult CreateDemoPolyclinic(const QString& folder, const QString& executabl
     info.SetImportDBPath(root + "import/");
     info.SetExportDBPath(root + "export/");
     info.SaveLocations();
+    info.EnsureExportTableSection();
 
     QRandomGenerator rnd(20050221);
     const QDateTime now = TClock::Now();

@@ -347,6 +347,15 @@ void TSchema::CreateWorkstationTables(QSqlDatabase& db)
     }
 }
 
+void TSchema::AddMissingTables(QSqlDatabase& db)
+{
+    // Only tables added since the first version: a database lacking an original table is
+    // damaged, and the start-up says so.
+    for (const char* added : {"DeletedDocument"})
+        if (!TDatabase::TableExists(db, QLatin1String(added)))
+            TDatabase::Exec(db, CreateStatement(*Table(QLatin1String(added))));
+}
+
 void TSchema::CreateWorkstationDatabase(const QString& folder)
 {
     const QString dir = QDir(folder).absolutePath();

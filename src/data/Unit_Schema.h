@@ -32,6 +32,9 @@ public:
 
     // Creates every workstation table in an empty database (one transaction).
     static void CreateWorkstationTables(QSqlDatabase& db);
+    // Creates the tables added since the first version that a database made earlier lacks
+    // (empty); called where the workstation database is opened for work.
+    static void AddMissingTables(QSqlDatabase& db);
     // Makes a new workstation database velta.db in folder. Refuses (EFileError) when the
     // folder already holds one; the folder is created when missing.
     static void CreateWorkstationDatabase(const QString& folder);

@@ -5,6 +5,7 @@
 #include "data/Unit_Database.h"
 #include "exchange/StrConst.h"
 #include "exchange/Unit_Archive.h"
+#include "exchange/Unit_TableFile.h"
 #include "exchange/WIEDataModule.h"
 #include <QDir>
 #include <QDirIterator>
@@ -26,35 +27,6 @@ QString TrimLine(const QString& line)
     while (e > b && blank(line[e - 1]))
         --e;
     return line.mid(b, e - b);
-}
-
-QStringList ColumnsOf(QSqlDatabase& db, const QString& table)
-{
-    QSqlQuery q(db);
-    TDatabase::Exec(q, "pragma table_info(" + Quoted(table) + ")");
-    QStringList cols;
-    while (q.next())
-        cols << q.value(1).toString();
-    return cols;
-}
-
-QString TableName(QSqlDatabase& db, const QString& table)
-{
-    QSqlQuery q(db);
-    TDatabase::Prepare(q, "select name from sqlite_master where type = 'table' and lower(name) = lower(:t)");
-    q.bindValue(":t", table);
-    TDatabase::Exec(q);
-    return q.next() ? q.value(0).toString() : QString();
-}
-
-bool SameColumns(const QStringList& a, const QStringList& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        if (a[i].compare(b[i], Qt::CaseInsensitive) != 0)
-            return false;
-    return true;
 }
 
 // Runs the main connection's close and reopen around a scope, in the main thread.
@@ -197,11 +169,11 @@ void TImServerToWorkstation::Execute()
 void TImServerToWorkstation::ReplaceTables(const QString& folder)
 {
     QSqlDatabase& db = DataModule().MainDb();
-    struct TTableFile {
+    struct TArchiveTable {
         QString file, table, sourceTable;
         QStringList columns;
     };
-    std::vector<TTableFile> tables;
+    std::vector<TArchiveTable> tables;
     QDirIterator it(folder, {"*.db", "*.DB"}, QDir::Files, QDirIterator::Subdirectories);
     QStringList files;
     while (it.hasNext())
@@ -209,25 +181,14 @@ void TImServerToWorkstation::ReplaceTables(const QString& folder)
     files.sort();
     // Every table file is checked before anything is written.
     for (const QString& file : files) {
-        TTableFile t;
+        TArchiveTable t;
         t.file = file;
         const QString base = QFileInfo(file).completeBaseName();
-        t.table = TableName(db, base);
+        t.table = TTableFile::TableName(db, base);
         if (t.table.isEmpty())
             throw ERplException(QString("Таблица %1 из архива отсутствует в базе данных рабочей станции").arg(base));
-        try {
-            TScopedConnection c("velta_import_source", file, TDatabase::ReadOnly);
-            t.sourceTable = TableName(c.Db(), base);
-            if (t.sourceTable.isEmpty())
-                throw ERplException(QString("Файл %1 архива не содержит таблицу %2").arg(QFileInfo(file).fileName(), base));
-            t.columns = ColumnsOf(c.Db(), t.sourceTable);
-        } catch (const ERplException&) {
-            throw;
-        } catch (const std::exception& e) {
-            throw ERplException(QString("Файл таблицы %1 в архиве повреждён или не является таблицей базы данных: %2")
-                                    .arg(base, ExceptionText(e)));
-        }
-        if (!SameColumns(t.columns, ColumnsOf(db, t.table)))
+        t.columns = TTableFile::FileColumns(file, &t.sourceTable);
+        if (!TTableFile::SameColumns(t.columns, TTableFile::Columns(db, t.table)))
             throw ERplException(QString("Поля таблицы %1 в архиве не совпадают с полями таблицы рабочей станции").arg(base));
         tables.push_back(t);
     }
@@ -246,7 +207,7 @@ void TImServerToWorkstation::ReplaceTables(const QString& folder)
     m_position = 0;
     TDatabase::Transaction(db);
     try {
-        for (const TTableFile& t : tables) {
+        for (const TArchiveTable& t : tables) {
             TScopedConnection c("velta_import_source", t.file, TDatabase::ReadOnly);
             QStringList quoted;
             for (const QString& col : t.columns)

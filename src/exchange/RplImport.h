@@ -22,6 +22,9 @@ public:
 
 protected:
     explicit TImportOperation(TAppInfo& info) : TWstRplThread(info) {}
+    // The server's files reach the workstation database only: a first start runs them before
+    // any registry is set up.
+    bool NeedsRegistry() const override { return false; }
     // Log lines, the file dialog; ERplException "Прервано пользователем" when cancelled.
     void OpenFile(const char* filter);
     // The workstation's check passed: progress 0 and a last chance to stop.

@@ -280,7 +280,7 @@ void TWstRplThread::Prepare()
     TRplThread::Prepare();
     if (Info().IsServer())
         throw ERplException(Text(RplText::NotAvailable));
-    m_dm = std::make_unique<TWIEDM>(Info());
+    m_dm = std::make_unique<TWIEDM>(Info(), NeedsRegistry());
 }
 
 void TWstRplThread::AfterExecute()

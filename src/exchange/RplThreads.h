@@ -142,6 +142,8 @@ protected:
     explicit TWstRplThread(TAppInfo& info);
     void Prepare() override;
     void AfterExecute() override;
+    // Whether the operation reads the polyclinic registry (opened and checked beforehand).
+    virtual bool NeedsRegistry() const { return true; }
 
     // The service information of an exchange file: from text, else from the file name;
     // ERplException when neither holds it, or when it names another workstation (a login

@@ -215,3 +215,21 @@ int TArchiver::ExtractArchive(const QString& folderArg, const QString& archive)
     }
     return Ok;
 }
+
+bool TArchiver::EntryNames(const QString& archive, QStringList& names)
+{
+    names.clear();
+    bool ok = false;
+    const QByteArray data = ReadJoined(archive, ok);
+    if (!ok)
+        return false;
+    TZipPtr z = OpenJoined(data);
+    if (!z)
+        return false;
+    const zip_int64_t count = zip_get_num_entries(z.get(), 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* n = zip_get_name(z.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS);
+        names << (n ? QString::fromUtf8(n) : QString());
+    }
+    return true;
+}

@@ -19,6 +19,9 @@ public:
     // Extracts every entry into folder, overwriting. Nothing is written when an entry's path
     // is absolute or leads out of folder, or when the archive cannot be read.
     static int ExtractArchive(const QString& folder, const QString& archive);
+    // The entry names of an archive; false when it cannot be read (a damaged ZIP, a volume
+    // missing).
+    static bool EntryNames(const QString& archive, QStringList& names);
 
     // The volumes of an archive in order (the archive itself first); only those that exist.
     static QStringList Volumes(const QString& archive);

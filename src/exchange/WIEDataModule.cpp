@@ -2,16 +2,25 @@
 #include "app/Unit_Exceptions.h"
 #include "app/Unit_GlobalObjects.h"
 #include "data/Unit_Database.h"
+#include "data/Unit_Schema.h"
 #include <atomic>
 
 namespace {
 std::atomic<int> g_moduleCount{0};
 } // namespace
 
-TWIEDM::TWIEDM(TAppInfo& info)
+TWIEDM::TWIEDM(TAppInfo& info, bool openRegistry)
     : m_info(info), m_connectionName(QString("velta_wiedm_%1").arg(++g_moduleCount))
 {
-    OpenPolyclinicDatabase();
+    if (openRegistry)
+        OpenPolyclinicDatabase();
+}
+
+TRegistryTables& TWIEDM::Registry()
+{
+    if (!m_registry)
+        OpenPolyclinicDatabase();
+    return *m_registry;
 }
 
 TWIEDM::~TWIEDM()
@@ -24,7 +33,6 @@ void TWIEDM::OpenPolyclinicDatabase()
 {
     // Every file is checked and read here, so a damaged registry is refused before any write.
     m_registry = std::make_unique<TRegistryTables>(m_info.PolyDBPath());
-    m_newRegistry = m_registry->IsNewRegistry();
 }
 
 void TWIEDM::ClosePolyclinicDatabase() { m_registry.reset(); }
@@ -36,6 +44,7 @@ QSqlDatabase& TWIEDM::MainDb()
     if (!m_db.isOpen()) {
         m_db = TDatabase::Open(m_connectionName, m_info.MainDatabaseFile());
         m_dbThread = QThread::currentThread();
+        TSchema::AddMissingTables(m_db);
     }
     return m_db;
 }

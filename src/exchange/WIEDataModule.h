@@ -2,8 +2,9 @@
 // The exchange data module: what an exchange operation reads and writes. Created with the
 // operation in the caller's thread; its connection to the workstation database is opened by
 // the thread that first uses it (the operation's worker) and closed by that thread at the
-// end of the run. Creating it opens the polyclinic registry, so every exchange needs the
-// registry to be reachable.
+// end of the run. Creating it opens the polyclinic registry unless the operation does without
+// it (the server's archive and script imports, which a first start runs before any registry
+// is set up); the registry is then opened at its first use.
 #include "exchange/Unit_RegistryTables.h"
 #include <QSqlDatabase>
 #include <QString>
@@ -21,8 +22,8 @@ public:
     static constexpr const char* ProfFile = "S_PROF.DBF";
     static constexpr const char* ArhWorkFile = "ARH_WORK.DBF";
 
-    // Opens the registry (OpenPolyclinicDatabase); ERplException when it cannot.
-    explicit TWIEDM(TAppInfo& info);
+    // Opens the registry (OpenPolyclinicDatabase) when openRegistry; ERplException when it cannot.
+    explicit TWIEDM(TAppInfo& info, bool openRegistry = true);
     ~TWIEDM();
     TWIEDM(const TWIEDM&) = delete;
     TWIEDM& operator=(const TWIEDM&) = delete;
@@ -34,11 +35,11 @@ public:
     void Disconnect(); // in the thread that opened it
 
     // The registry kind: new when PASPOR.DBF has the column KOD_PROF.
-    bool NewRegistry() const { return m_newRegistry; }
+    bool NewRegistry() { return Registry().IsNewRegistry(); }
 
     // The open registry files (etPaspor, etStreet, etTown, etProf; etArhWork when the
     // import asks for it).
-    TRegistryTables& Registry() { return *m_registry; }
+    TRegistryTables& Registry();
 
 private:
     // The registry side of the creation: the five dBase files opened, the version check.
@@ -49,6 +50,5 @@ private:
     QString m_connectionName;
     QSqlDatabase m_db;
     QThread* m_dbThread = nullptr;
-    bool m_newRegistry = false;
     std::unique_ptr<TRegistryTables> m_registry;
 };

@@ -5,6 +5,7 @@
 //                                     beside this program) at it
 //   velta-admin report FOLDER CHOICE ... a report of the wizard as PDF (and CSV)
 #include "app/Unit_Exceptions.h"
+#include "app/Unit_GlobalObjects.h"
 #include "data/Unit_DemoData.h"
 #include "data/Unit_Schema.h"
 #include "exchange/Unit_AdminExchange.h"
@@ -37,6 +38,15 @@ int main(int argc, char** argv)
         if (args[1] == "init-db" && args.size() == 3) {
             TSchema::CreateWorkstationDatabase(args[2]);
             out << "Создана база данных " << args[2] << "/velta.db\n";
+            // A new workstation sends its register and questionnaires with its exports. The
+            // database is made either way; settings that cannot be written are reported.
+            try {
+                TAppInfo info(TFileLocations::For(QDir(app.applicationDirPath()).filePath("velta")));
+                if (info.EnsureExportTableSection())
+                    out << "Список выгружаемых таблиц записан в " << info.FileName() << "\n";
+            } catch (const std::exception& e) {
+                err << "Список выгружаемых таблиц не записан в настройки: " << ExceptionText(e) << "\n";
+            }
             return 0;
         }
         if (IsAdminExchangeCommand(args[1]))

@@ -1,0 +1,24 @@
+#pragma once
+// What the centre knows of each workstation: its name and polyclinic, the last export
+// received (its period, when, rows) and the gaps between the periods received.
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+class TPgConnection;
+
+struct TWorkstationStatus {
+    int WstGID = 0;
+    QString Name, Hospital;
+    bool Commissioned = false;
+    int Archives = 0;
+    QDateTime LastStart, LastEnd, LastReceived;
+    QString LastRows; // "Person 3, Document 5, ..."
+    QList<std::pair<QDateTime, QDateTime>> Gaps; // periods no archive covers
+};
+
+class TCentreStatus {
+public:
+    static QList<TWorkstationStatus> Read(TPgConnection& db);
+    static QString Text(const QList<TWorkstationStatus>& list);
+};

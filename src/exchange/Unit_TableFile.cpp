@@ -1,0 +1,90 @@
+#include "exchange/Unit_TableFile.h"
+#include "app/Unit_Exceptions.h"
+#include "data/Unit_Database.h"
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <atomic>
+
+namespace {
+QString Quoted(const QString& name) { return '"' + QString(name).replace('"', "\"\"") + '"'; }
+std::atomic<int> g_connection{0};
+QString ConnectionName() { return QString("velta_table_file_%1").arg(++g_connection); }
+}
+
+QString TTableFile::TableName(QSqlDatabase& db, const QString& table)
+{
+    QSqlQuery q(db);
+    TDatabase::Prepare(q, "select name from sqlite_master where type = 'table' and lower(name) = lower(:t)");
+    q.bindValue(":t", table);
+    TDatabase::Exec(q);
+    return q.next() ? q.value(0).toString() : QString();
+}
+
+QStringList TTableFile::Columns(QSqlDatabase& db, const QString& table)
+{
+    QSqlQuery q(db);
+    TDatabase::Exec(q, "pragma table_info(" + Quoted(table) + ")");
+    QStringList cols;
+    while (q.next())
+        cols << q.value(1).toString();
+    return cols;
+}
+
+bool TTableFile::SameColumns(const QStringList& a, const QStringList& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (a[i].compare(b[i], Qt::CaseInsensitive) != 0)
+            return false;
+    return true;
+}
+
+QStringList TTableFile::FileColumns(const QString& file, QString* tableInFile)
+{
+    const QString base = QFileInfo(file).completeBaseName();
+    try {
+        TScopedConnection c(ConnectionName(), file, TDatabase::ReadOnly);
+        const QString name = TableName(c.Db(), base);
+        if (name.isEmpty())
+            throw ERplException(QString("Файл %1 архива не содержит таблицу %2").arg(QFileInfo(file).fileName(), base));
+        if (tableInFile)
+            *tableInFile = name;
+        return Columns(c.Db(), name);
+    } catch (const ERplException&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw ERplException(QString("Файл таблицы %1 в архиве повреждён или не является таблицей базы данных: %2")
+                                .arg(base, ExceptionText(e)));
+    }
+}
+
+int TTableFile::Write(const QString& file, const TTableDef& table, const std::function<bool(QVariantList&)>& nextRow, bool fit)
+{
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        QFile::remove(file + suffix);
+    int rows = 0;
+    try {
+        TScopedConnection c(ConnectionName(), file, TDatabase::Create);
+        QSqlDatabase& db = c.Db();
+        TDatabase::Exec(db, "pragma journal_mode=DELETE");
+        TDatabase::Transaction(db);
+        TDatabase::Exec(db, TSchema::CreateStatement(table));
+        QSqlQuery ins(db);
+        TDatabase::Prepare(ins, QString("insert into %1 values (%2)")
+                                    .arg(QLatin1String(table.name), QStringList(qsizetype(table.columns.size()), "?").join(", ")));
+        QVariantList values;
+        while (nextRow(values)) {
+            for (size_t i = 0; i < table.columns.size(); ++i)
+                ins.bindValue(int(i), fit ? TSchema::ToStored(table.columns[i], values.value(qsizetype(i))) : values.value(qsizetype(i)));
+            TDatabase::Exec(ins);
+            ++rows;
+        }
+        TDatabase::Commit(db);
+    } catch (...) {
+        QFile::remove(file);
+        throw;
+    }
+    return rows;
+}

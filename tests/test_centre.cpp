@@ -1,0 +1,444 @@
+// The regional centre end to end on a private PostgreSQL server: workstations made by the
+// demo, exported by the workstation's own export, received by the centre and compared with
+// their own databases; repeated, older and refused archives; commissioning to a login.
+#include "PgTestServer.h"
+#include "TestSupport.h"
+#include "access/Unit_Security.h"
+#include "app/Unit_Clock.h"
+#include "centre/Unit_CentreBooks.h"
+#include "centre/Unit_CentreCommission.h"
+#include "centre/Unit_CentreReceive.h"
+#include "centre/Unit_CentreSchema.h"
+#include "centre/Unit_CentreStatus.h"
+#include "centre/Unit_PgConnection.h"
+#include "data/Unit_Database.h"
+#include "data/Unit_DataModule.h"
+#include "data/Unit_DemoData.h"
+#include "exchange/Unit_AdminExchange.h"
+#include "exchange/Unit_Archive.h"
+#include <QDirIterator>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSqlQuery>
+#include <QTest>
+
+namespace {
+QString U(const char* s) { return QString::fromUtf8(s); }
+
+const char* const kRegisterTables[] = {"Person", "Address", "City", "Street", "Post", "RegistrationArea", "Document",
+                                       "PrimaryInspection", "ScriningCard", "PrimDiag", "MapDiag", "DeletedDocument"};
+
+// A value as both databases can be compared: numbers by value, moments and dates as text,
+// empty as null.
+QString Normal(const TColumnDef& c, const QVariant& v)
+{
+    const QString s = v.toString();
+    if (v.isNull() || s.isEmpty())
+        return "∅";
+    if (c.type == TColumnType::Real)
+        return QString::number(s.toDouble(), 'g', 12);
+    return s;
+}
+
+// Every row of a workstation table, sorted, as comparable text.
+QStringList SqliteRows(const QString& file, const TTableDef& t)
+{
+    TScopedConnection c("velta_centre_test", file, TDatabase::ReadOnly);
+    QSqlQuery q(c.Db());
+    TDatabase::Exec(q, QString("select * from %1").arg(QLatin1String(t.name)));
+    QStringList rows;
+    while (q.next()) {
+        QStringList v;
+        for (size_t i = 0; i < t.columns.size(); ++i)
+            v << Normal(t.columns[i], q.value(int(i)));
+        rows << v.join('|');
+    }
+    rows.sort();
+    return rows;
+}
+
+QStringList PgRows(TPgConnection& db, const TTableDef& t, int wst)
+{
+    QStringList cols;
+    for (const TColumnDef& c : t.columns)
+        cols << (c.type == TColumnType::DateTime ? QString("to_char(%1, 'YYYY-MM-DD HH24:MI:SS')").arg(QLatin1String(c.name))
+                                                 : QLatin1String(c.name));
+    const TPgResult r = db.Exec(QString("select %1 from %2 where RgnWst = $1").arg(cols.join(", "), QLatin1String(t.name)), {wst});
+    QStringList rows;
+    for (int i = 0; i < r.Rows(); ++i) {
+        QStringList v;
+        for (size_t c = 0; c < t.columns.size(); ++c)
+            v << Normal(t.columns[c], r.Value(i, int(c)));
+        rows << v.join('|');
+    }
+    rows.sort();
+    return rows;
+}
+
+// The whole regional database as one text per table.
+QStringList Snapshot(TPgConnection& db)
+{
+    QStringList tables;
+    for (const TTableDef& t : TSchema::Tables())
+        tables << QLatin1String(t.name);
+    tables << "CentreArchive" << "CentreWorkstation" << "CentreCounter";
+    QStringList s;
+    for (const QString& t : tables)
+        s << t + ":" + db.Exec(QString("select count(*) || ' ' || coalesce(md5(string_agg(x::text, '|' order by x::text)), '') from %1 x").arg(t))
+                           .Scalar().toString();
+    return s;
+}
+
+// A demo workstation with its own number, exporting through the workstation's own export.
+struct TDemoWst {
+    QString root;
+    int wst;
+    QString Exe() const { return root + "velta"; }
+    QString Db() const { return root + "main/velta.db"; }
+
+    TDemoWst(const QString& folder, int number, int patients) : root(folder + "/"), wst(number)
+    {
+        CreateDemoPolyclinic(root, Exe(), patients);
+        TScopedConnection c("velta_centre_test", Db());
+        QSqlQuery q(c.Db());
+        TDatabase::Exec(q, QString("update Workstation set WstGID = %1, WstName = 'КАБИНЕТ %1'").arg(number));
+        TDatabase::Exec(q, QString("update Operator set WstGID = %1").arg(number));
+    }
+    void Exec(const QString& sql)
+    {
+        TScopedConnection c("velta_centre_test", Db());
+        QSqlQuery q(c.Db());
+        TDatabase::Exec(q, sql);
+    }
+    // Exports at the moment given; returns the archive.
+    QString Export(const QDateTime& at)
+    {
+        TClock::SetFixed(at);
+        const int rc = RunAdminExchangeCommand({"export", root + "main", root + "export"}, Exe());
+        TClock::SetFixed(TestSupport::FixedNow());
+        if (rc != 0)
+            return QString();
+        const QString name = root + "export/" + QString("КАБИНЕТ %1").arg(wst).left(12) + "_" + at.toString("yyyyMMddhhmmss") + ".w2s";
+        return QFileInfo::exists(name) ? name : QString();
+    }
+};
+
+} // namespace
+
+class TestCentre : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TPgTestServer> m_server;
+    QTemporaryDir m_dir;
+    int m_dbCount = 0;
+    std::unique_ptr<TDemoWst> m_books; // the region's first books
+
+    // A new regional database with the schema and the demo's books.
+    QString NewRegion()
+    {
+        const QString conninfo = m_server->CreateDatabase(QString("region%1").arg(++m_dbCount));
+        TPgConnection db(conninfo);
+        TCentreSchema::Create(db);
+        TPgTransaction t(db);
+        TCentreBooks::LoadFromWorkstation(db, m_books->Db());
+        t.Commit();
+        return conninfo;
+    }
+    QString Folder(const QString& name) { return m_dir.path() + "/" + name; }
+
+private slots:
+    void initTestCase()
+    {
+        m_server = std::make_unique<TPgTestServer>();
+        QVERIFY2(m_server->IsRunning(), qPrintable(m_server->Error()));
+        m_books = std::make_unique<TDemoWst>(Folder("books"), 1, 1);
+    }
+
+    void threeWorkstationsKeepTheirOwnRows()
+    {
+        TPgConnection db(NewRegion());
+        const QStringList regionBooks = PgRows(db, *TSchema::Table("Diagnosis"), 0);
+        std::vector<std::unique_ptr<TDemoWst>> wsts;
+        TCentreReceiver receiver(db);
+        for (int n = 1; n <= 3; ++n) {
+            wsts.push_back(std::make_unique<TDemoWst>(Folder(QString("three%1").arg(n)), n, 8 + n));
+            // A book of its own that differs from the region's.
+            wsts.back()->Exec(QString("update Diagnosis set DiagName = 'СВОЙ %1' where DiagGID = 1").arg(n));
+            const QString archive = wsts.back()->Export(TestSupport::FixedNow().addSecs(60 * n));
+            QVERIFY(!archive.isEmpty());
+            const TReceiveResult r = receiver.Receive(archive, TestSupport::FixedNow().addSecs(3600));
+            QVERIFY(!r.AlreadyReceived);
+            QCOMPARE(r.WstGID, n);
+        }
+        for (const auto& w : wsts) {
+            for (const char* table : kRegisterTables) {
+                const TTableDef& t = *TSchema::Table(QLatin1String(table));
+                const QStringList own = SqliteRows(w->Db(), t);
+                QCOMPARE(PgRows(db, t, w->wst), own);
+            }
+            QVERIFY(db.Exec("select count(*) from Person where RgnWst = $1", {w->wst}).Scalar().toInt() == 8 + w->wst);
+            QCOMPARE(PgRows(db, *TSchema::Table("Diagnosis"), w->wst), SqliteRows(w->Db(), *TSchema::Table("Diagnosis")));
+        }
+        // Patient 1 three times, one per workstation; the region's own books untouched.
+        QCOMPARE(db.Exec("select count(*) from Person where PrnLID = 1").Scalar().toInt(), 3);
+        QCOMPARE(PgRows(db, *TSchema::Table("Diagnosis"), 0), regionBooks);
+        const QString status = TCentreStatus::Text(TCentreStatus::Read(db));
+        QVERIFY2(status.contains(U("КАБИНЕТ 3")), qPrintable(status));
+        QVERIFY(status.contains(U("пропусков нет")));
+    }
+
+    void repeatedOlderUpdatedAndDeleted()
+    {
+        TDemoWst w(Folder("changes"), 5, 12);
+        const QString first = w.Export(TestSupport::FixedNow().addSecs(60));
+        QVERIFY(!first.isEmpty());
+        // On the workstation: a sheet edited with its diagnoses changed to none, a card deleted.
+        TScopedConnection c("velta_centre_pick", w.Db(), TDatabase::ReadOnly);
+        QSqlQuery q(c.Db());
+        TDatabase::Exec(q, "select DocLID from PrimDiag group by DocLID order by DocLID limit 1");
+        QVERIFY(q.next());
+        const int edited = q.value(0).toInt();
+        TDatabase::Exec(q, "select DocLID from MapDiag group by DocLID order by DocLID limit 1");
+        QVERIFY(q.next());
+        const int deleted = q.value(0).toInt();
+        q.finish();
+        const QString later = "2026-12-11 09:00:00";
+        w.Exec(QString("update PrimaryInspection set ObjCAD = 199, LastUpdate = '%1' where DocLID = %2").arg(later).arg(edited));
+        w.Exec(QString("delete from PrimDiag where DocLID = %1").arg(edited));
+        {
+            TAppInfo info(TFileLocations::For(w.Exe()));
+            info.CheckLocations();
+            info.LoggedIn = true;
+            info.WstGID = 5;
+            info.UserGID = 2;
+            TClock::SetFixed(QDateTime::fromString(later, "yyyy-MM-dd hh:mm:ss"));
+            TDM dm(info);
+            dm.DeleteScriningCard(deleted);
+            TClock::SetFixed(TestSupport::FixedNow());
+        }
+        const QString second = w.Export(QDateTime(QDate(2026, 12, 12), QTime(8, 0)));
+        QVERIFY(!second.isEmpty());
+
+        const auto check = [&](TPgConnection& db) {
+            QCOMPARE(db.Exec("select ObjCAD from PrimaryInspection where RgnWst = 5 and DocLID = $1", {edited}).Scalar().toInt(), 199);
+            QCOMPARE(db.Exec("select count(*) from PrimDiag where RgnWst = 5 and DocLID = $1", {edited}).Scalar().toInt(), 0);
+            for (const char* t : {"Document", "ScriningCard", "MapDiag"})
+                QCOMPARE(db.Exec(QString("select count(*) from %1 where RgnWst = 5 and DocLID = $1").arg(QLatin1String(t)), {deleted})
+                             .Scalar().toInt(), 0);
+            for (const char* table : kRegisterTables)
+                QCOMPARE(PgRows(db, *TSchema::Table(QLatin1String(table)), 5), SqliteRows(w.Db(), *TSchema::Table(QLatin1String(table))));
+        };
+        // In order, then the first again: nothing changes and the centre says so.
+        TPgConnection inOrder(NewRegion());
+        TCentreReceiver a(inOrder);
+        a.Receive(first, TestSupport::FixedNow());
+        QVERIFY(inOrder.Exec("select count(*) from MapDiag where RgnWst = 5 and DocLID = $1", {deleted}).Scalar().toInt() > 0);
+        a.Receive(second, TestSupport::FixedNow());
+        check(inOrder);
+        const QStringList before = Snapshot(inOrder);
+        QVERIFY(a.Receive(first, TestSupport::FixedNow()).AlreadyReceived);
+        QVERIFY(a.Receive(second, TestSupport::FixedNow()).AlreadyReceived);
+        QCOMPARE(Snapshot(inOrder), before);
+        // The newer first, then the older: the same result, the deleted card stays gone.
+        TPgConnection reversed(NewRegion());
+        TCentreReceiver b(reversed);
+        b.Receive(second, TestSupport::FixedNow());
+        b.Receive(first, TestSupport::FixedNow());
+        check(reversed);
+        // The status: two archives, no gap (the second starts where the first ended).
+        const QList<TWorkstationStatus> st = TCentreStatus::Read(reversed);
+        QCOMPARE(st.size(), 1);
+        QCOMPARE(st[0].Archives, 2);
+        QVERIFY(st[0].Gaps.isEmpty());
+        QCOMPARE(st[0].LastEnd, QDateTime(QDate(2026, 12, 12), QTime(8, 0)));
+    }
+
+    void statusShowsAGap()
+    {
+        TDemoWst w(Folder("gap"), 6, 3);
+        const QString first = w.Export(TestSupport::FixedNow().addSecs(60));
+        // The second export starts a day after the first ended: a day is missing.
+        const QString second = w.Export(TestSupport::FixedNow().addDays(3));
+        QVERIFY(!first.isEmpty() && !second.isEmpty());
+        TPgConnection db(NewRegion());
+        TCentreReceiver r(db);
+        r.Receive(second, TestSupport::FixedNow().addDays(3));
+        db.Exec("update CentreArchive set PeriodStart = PeriodStart + interval '1 day'");
+        r.Receive(first, TestSupport::FixedNow().addDays(3));
+        const QList<TWorkstationStatus> st = TCentreStatus::Read(db);
+        QCOMPARE(st.size(), 1);
+        QCOMPARE(st[0].Gaps.size(), 1);
+        QVERIFY(TCentreStatus::Text(st).contains(U("ПРОПУСК")));
+    }
+
+    void refusedArchivesChangeNothing()
+    {
+        TDemoWst w(Folder("refused"), 8, 4);
+        const QString good = w.Export(TestSupport::FixedNow().addSecs(60));
+        QVERIFY(!good.isEmpty());
+        TPgConnection db(NewRegion());
+        TCentreReceiver r(db);
+        const QString bad = Folder("bad");
+        QDir().mkpath(bad);
+        const QString comment = "000008_20261210100000_20261210110000_от X";
+
+        // Each kind of refusal, with what the message must name.
+        struct TCase { QString name; std::function<QString()> make; QString reason; };
+        const auto archiveOf = [&](const QString& name, const std::function<void(const QString&)>& fill, const QString& cmt) {
+            const QString work = bad + "/" + name + "_files";
+            QDir().mkpath(work);
+            fill(work);
+            TArchiver::Archive(work, cmt, name);
+            return bad + "/" + name;
+        };
+        const auto withTable = [&](const QString& folder, const QString& createSql) {
+            TScopedConnection c("velta_centre_bad", folder + "/Person.db", TDatabase::Create);
+            QSqlQuery q(c.Db());
+            TDatabase::Exec(q, createSql);
+        };
+        const QList<TCase> cases = {
+            {"nocomment.w2s", [&] { return archiveOf("nocomment.w2s", [&](const QString& f) { QFile::copy(w.Db(), f + "/Person.db"); }, QString()); },
+             U("служебной информации")},
+            {"columns.w2s", [&] { return archiveOf("columns.w2s", [&](const QString& f) { withTable(f, "create table Person (PrnLID integer, Other text)"); }, comment); },
+             U("поля таблицы Person")},
+            {"damaged.w2s", [&] {
+                 QFile f(bad + "/damaged.w2s");
+                 f.open(QIODevice::WriteOnly);
+                 QFile g(good);
+                 g.open(QIODevice::ReadOnly);
+                 f.write(g.read(g.size() / 2));
+                 return f.fileName();
+             }, U("повреждён")},
+            {"volume.w2s", [&] {
+                 const QString a = archiveOf("volume.w2s", [&](const QString& f) {
+                     QFile big(f + "/Person.db");
+                     big.open(QIODevice::WriteOnly);
+                     QByteArray noise(2000000, 0);
+                     QRandomGenerator rnd(7);
+                     for (char& ch : noise)
+                         ch = char(rnd.bounded(256));
+                     big.write(noise);
+                 }, comment);
+                 QFile::remove(a + ".002");
+                 return a;
+             }, U("следующий том")},
+            {"outside.w2s", [&] {
+                 const QString a = archiveOf("outside.w2s", [&](const QString& f) { QFile::copy(w.Db(), f + "/xx_evil.db"); }, comment);
+                 QFile file(a);
+                 file.open(QIODevice::ReadWrite);
+                 QByteArray bytes = file.readAll();
+                 bytes.replace("xx_evil.db", "../evil.db");
+                 file.seek(0);
+                 file.write(bytes);
+                 return a;
+             }, U("недопустимое имя")},
+        };
+        r.Receive(good, TestSupport::FixedNow());
+        const QStringList before = Snapshot(db);
+        for (const TCase& c : cases) {
+            const QString file = c.make();
+            try {
+                r.Receive(file, TestSupport::FixedNow());
+                QFAIL(qPrintable("accepted: " + c.name));
+            } catch (const ERplException& e) {
+                QVERIFY2(e.Message().contains(c.name) && e.Message().contains(c.reason), qPrintable(e.Message()));
+            }
+            QCOMPARE(Snapshot(db), before);
+        }
+        QVERIFY(!QFileInfo::exists(QFileInfo(bad).absolutePath() + "/evil.db"));
+    }
+
+    void workstationListsItsRegisterAndGetsTheDeletionTable()
+    {
+        TestSupport::TWorkstation ws;
+        TAppInfo& info = ws.Info();
+        QVERIFY(info.EnsureExportTableSection());
+        for (const char* t : kRegisterTables)
+            QVERIFY(info.ExportTableList().contains(QLatin1String(t)));
+        // An existing section, even one the administrator emptied, stays as it is.
+        info.EraseSection("Workstation-To-Server Replicated Tables");
+        info.WriteString("Workstation-To-Server Replicated Tables", "Person", "1");
+        QVERIFY(!info.EnsureExportTableSection());
+        QCOMPARE(info.ReadSection("Workstation-To-Server Replicated Tables"), QStringList{"Person"});
+        // A database made before the deletion table gets it when opened for work.
+        ws.Exec("drop table DeletedDocument");
+        QVERIFY(!TDatabase::HasWorkstationTable(ws.DatabaseFile(), "DeletedDocument"));
+        {
+            TDM dm(info);
+        }
+        QVERIFY(TDatabase::HasWorkstationTable(ws.DatabaseFile(), "DeletedDocument"));
+    }
+
+    void commissionedWorkstationLogsInAndExports()
+    {
+        const QString conninfo = NewRegion();
+        const QString out = Folder("commission");
+        {
+            TPgConnection db(conninfo);
+            TCommissionRequest req;
+            req.WstGID = 42;
+            req.HspGID = 1;
+            req.BrgGID = 1;
+            req.Name = U("Кабинет 12");
+            req.Operators << TCentreCommission::ParseOperator(U("Иванова:пароль1"), 1)
+                          << TCentreCommission::ParseOperator(U("nurse:ab12:0"), 0);
+            TCentreCommission::Commission(db, req, out, TestSupport::FixedNow());
+            // The same number twice is refused.
+            QVERIFY_THROWS_EXCEPTION(AppException, TCentreCommission::Commission(db, req, out + "2", TestSupport::FixedNow()));
+        }
+        QStringList files = QDir(out).entryList({"*.s2w"}, QDir::Files) + QDir(out).entryList({"*.sql"}, QDir::Files);
+        QCOMPARE(QDir(out).entryList(QDir::Files).size(), 2);
+        QCOMPARE(files.size(), 2);
+        QVERIFY(files[0].startsWith("000042_20261210100000_") && files[0].endsWith(".s2w"));
+        QVERIFY(files[1].startsWith("000042_20261210100000_") && files[1].endsWith(".sql"));
+
+        // A fresh machine: an empty database, no registry anywhere, both first-start imports.
+        const QString ws = Folder("newwst/");
+        TSchema::CreateWorkstationDatabase(ws + "main");
+        const QString exe = ws + "velta";
+        QCOMPARE(RunAdminExchangeCommand({"import-script", ws + "main", out + "/" + files[1]}, exe), 0);
+        QCOMPARE(RunAdminExchangeCommand({"import-server", ws + "main", out + "/" + files[0]}, exe), 0);
+        TOperatorIdentity id;
+        QVERIFY(Authenticate(U("ИВАНОВА"), U("ПАРОЛЬ1"), id, ws + "main/velta.db"));
+        QCOMPARE(id.WstGID, 42);
+        QCOMPARE(id.UserLevel, 1);
+        QCOMPARE(id.HspGID, 1);
+        QVERIFY(Authenticate("NURSE", "AB12", id, ws + "main/velta.db"));
+        QVERIFY(!Authenticate(U("Иванова"), U("пароль1"), id, ws + "main/velta.db"));
+
+        // Its export, with the register listed as init-db lists it, reaches the centre.
+        {
+            TAppInfo info(TFileLocations::For(exe));
+            QVERIFY(info.EnsureExportTableSection());
+            info.CheckAliases();
+            info.SetMainDBPath(ws + "main/");
+            info.SetPolyDBPath(m_books->root + "poly/");
+            info.SetImportDBPath(ws);
+            info.SetExportDBPath(ws);
+            info.SaveLocations();
+        }
+        QDir().mkpath(ws + "export");
+        QCOMPARE(RunAdminExchangeCommand({"export", ws + "main", ws + "export"}, exe), 0);
+        const QStringList exports = QDir(ws + "export").entryList({"*.w2s"}, QDir::Files);
+        QCOMPARE(exports.size(), 1);
+
+        // The command line: receive, then status names the workstation and its polyclinic.
+        QProcess p;
+        p.start(VELTA_CENTRE, {"receive", conninfo, ws + "export/" + exports[0]});
+        QVERIFY(p.waitForFinished(60000));
+        QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+        p.start(VELTA_CENTRE, {"status", conninfo});
+        QVERIFY(p.waitForFinished(60000));
+        const QString status = QString::fromUtf8(p.readAllStandardOutput());
+        QVERIFY2(status.contains(U("Рабочее место 42 «Кабинет 12»")) && status.contains(U("ПОЛИКЛИНИКА №1")), qPrintable(status));
+        TPgConnection db(conninfo);
+        QCOMPARE(db.Exec("select UserName from Operator where RgnWst = 42 and UserLevel = 1").Scalar().toString(), U("ИВАНОВА"));
+        // A file that is no archive: exit 1, the reason in Russian on stderr.
+        p.start(VELTA_CENTRE, {"receive", conninfo, out + "/" + files[1]});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 1);
+        QVERIFY(QString::fromUtf8(p.readAllStandardError()).contains(U("не принят")));
+    }
+};
+
+VELTA_TEST_MAIN(TestCentre)
+#include "test_centre.moc"
