@@ -7,12 +7,16 @@
 #include "PgTestServer.h"
 #include "ReportData.h"
 #include "TestSupport.h"
+#include "centre/Unit_CentreBooks.h"
+#include "centre/Unit_CentreReceive.h"
 #include "centre/Unit_CentreRegionReport.h"
 #include "centre/Unit_CentreReportDb.h"
 #include "centre/Unit_CentreReportScope.h"
 #include "centre/Unit_CentreSchema.h"
 #include "centre/Unit_PgConnection.h"
 #include "data/Unit_DemoData.h"
+#include "exchange/Unit_AdminExchange.h"
+#include <QDir>
 #include "reports/Unit_SummaryReport.h"
 #include "reports/Unit_Report1.h"
 #include <QFile>
@@ -24,28 +28,9 @@ using namespace TestSupport;
 
 namespace {
 
-// Every row of every workstation table, copied as the workstation holds it under RgnWst.
-void Load(TPgConnection& pg, QSqlDatabase& ws, int rgnWst)
-{
-    TPgTransaction t(pg);
-    for (const TTableDef& table : TSchema::Tables()) {
-        QStringList cols;
-        for (const TColumnDef& c : table.columns)
-            cols << QString::fromLatin1(c.name);
-        QSqlQuery q(ws);
-        TDatabase::Exec(q, QString("select %1 from %2").arg(cols.join(','), QLatin1String(table.name)));
-        QList<QVariantList> rows;
-        while (q.next()) {
-            QVariantList row{rgnWst};
-            for (int i = 0; i < cols.size(); ++i)
-                row << q.value(i);
-            rows << row;
-        }
-        if (!rows.isEmpty())
-            pg.Copy(QLatin1String(table.name), QStringList{"RgnWst"} + cols, rows);
-    }
-    t.Commit();
-}
+// The register tables a workstation writes, emptied before a generated register goes in.
+const char* const kRegister[] = {"PrimDiag", "MapDiag", "PrimaryInspection", "ScriningCard", "Document", "Person",
+                                 "Address", "Street", "City", "RegistrationArea"};
 
 struct TParams {
     QString name, from, to, city, areas, ageMin, ageMax, sex;
@@ -101,7 +86,8 @@ class TestCentreReports : public QObject {
     QSqlDatabase m_db[3]; // workstations 1 (the demo), 2 and 3
 
     QSqlDatabase WsDb(int wst) { return m_db[wst - 1]; }
-    QString WsFolder(int wst) { return m_dir.filePath(wst == 1 ? QString("demo/main") : QString("ws%1").arg(wst)); }
+    QString WsRoot(int wst) { return m_dir.filePath(QString("ws%1/").arg(wst)); }
+    QString WsFolder(int wst) { return WsRoot(wst) + "main"; }
 
     std::shared_ptr<TCentreReportDb> Centre(const TCentreReportScope& scope)
     {
@@ -127,21 +113,44 @@ private slots:
         QVERIFY(!m_conninfo.isEmpty());
         m_pg = std::make_unique<TPgConnection>(m_conninfo);
         TCentreSchema::Create(*m_pg);
-
-        // Workstation 1: the demo polyclinic.
-        CreateDemoPolyclinic(m_dir.filePath("demo"), m_dir.filePath("bin/velta"), 300);
-        m_db[0] = TDatabase::Open("centre_reports_1", WsFolder(1) + "/velta.db");
-        // Workstations 2 and 3: generated registers, both with patients 1, 2, 3 ...
-        for (int w : {2, 3}) {
-            TSchema::CreateWorkstationDatabase(WsFolder(w));
+        // Workstation 1 is the demo polyclinic; 2 and 3 are demo workstations of the second
+        // polyclinic whose register is replaced by a generated one (codes with leading zeros,
+        // areas without a code, ties of dates), all numbering patients, addresses and
+        // documents from 1. Each exports as a workstation does; the centre receives.
+        for (int w : {1, 2, 3}) {
+            CreateDemoPolyclinic(WsRoot(w), WsRoot(w) + "velta", w == 1 ? 300 : 20);
             m_db[w - 1] = TDatabase::Open(QString("centre_reports_%1").arg(w), WsFolder(w) + "/velta.db");
-            ReportData::Generate(m_db[w - 1], 400, 900, w == 2 ? 7 : 11);
+            QSqlQuery q(m_db[w - 1]);
+            TDatabase::Exec(q, QString("update Workstation set WstGID = %1, WstName = 'КАБИНЕТ %1', HspGID = %2")
+                                   .arg(w)
+                                   .arg(w == 1 ? 1 : 2));
+            TDatabase::Exec(q, QString("update Operator set WstGID = %1").arg(w));
+            if (w > 1) {
+                for (const char* table : kRegister)
+                    TDatabase::Exec(q, QString("delete from %1").arg(QLatin1String(table)));
+                ReportData::Generate(m_db[w - 1], 400, 900, w == 2 ? 7 : 11);
+            }
+            QVERIFY(QDir().mkpath(WsRoot(w) + "export"));
+            QCOMPARE(RunAdminExchangeCommand({"export", WsFolder(w), WsRoot(w) + "export"}, WsRoot(w) + "velta"), 0);
+            const QStringList files = QDir(WsRoot(w) + "export").entryList({"*.w2s"}, QDir::Files);
+            QCOMPARE(files.size(), 1);
+            TCentreReceiver(*m_pg).Receive(WsRoot(w) + "export/" + files[0], FixedNow());
         }
-        for (int w : {1, 2, 3})
-            Load(*m_pg, m_db[w - 1], w);
-        // The region's books (polyclinic names) and the centre's list of workstations.
-        m_pg->Exec("insert into Hospital(RgnWst, HspGID, MU, HtpGID) select 0, HspGID, MU, HtpGID from Hospital where RgnWst = 1");
-        m_pg->Exec("insert into CentreWorkstation(WstGID, WstName, HspGID) values (1, 'КАБИНЕТ 12', 1), (2, 'КАБИНЕТ 3', 2), (3, 'КАБИНЕТ 4', 2)");
+        // The region's own books (polyclinic names) come from the demo, as init takes them.
+        {
+            TPgTransaction t(*m_pg);
+            TCentreBooks::LoadFromWorkstation(*m_pg, WsFolder(1) + "/velta.db");
+            t.Commit();
+        }
+        QCOMPARE(m_pg->Exec("select string_agg(WstGID || ':' || HspGID, ',' order by WstGID) from CentreWorkstation").Scalar().toString(),
+                 QString("1:1,2:2,3:2"));
+        // Every document arrived.
+        for (int w : {1, 2, 3}) {
+            QSqlQuery q(m_db[w - 1]);
+            TDatabase::Exec(q, "select count(*) from Document");
+            QVERIFY(q.next());
+            QCOMPARE(m_pg->Exec("select count(*) from Document where RgnWst = $1", {w}).Scalar().toInt(), q.value(0).toInt());
+        }
     }
 
     void cleanupTestCase()
