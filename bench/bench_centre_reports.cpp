@@ -138,7 +138,12 @@ public:
         if (qEnvironmentVariableIsSet("VELTA_BENCH_EXPLAIN")) {
             QVariantList values;
             const QString text = Numbered(sql, bindings, values);
-            const TPgResult plan = Region().db->Exec("explain (analyze, buffers) " + text, values);
+            TPgConnection& db = *Region().db;
+            TPgTransaction t(db);
+            for (const char* set : {"set local enable_nestloop = off", "set local work_mem = '256MB'", "set local jit = off",
+                                    "set local max_parallel_workers_per_gather = 0"})
+                db.Exec(set);
+            const TPgResult plan = db.Exec("explain (analyze, buffers) " + text, values);
             std::fprintf(stderr, "%s\n", qPrintable(text));
             for (int i = 0; i < plan.Rows(); ++i)
                 std::fprintf(stderr, "%s\n", qPrintable(plan.Value(i, 0).toString()));

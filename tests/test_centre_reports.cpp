@@ -328,6 +328,36 @@ private slots:
             QVERIFY(!QFile::exists(out.filePath("x.pdf")));
         }
     }
+
+    // The region's books edited with plain SQL, as docs/centre-books.md shows: a new
+    // medicine and a new polyclinic reach a workstation through velta-centre books and the
+    // workstation's own server import.
+    void booksCarryRowsAddedBySql()
+    {
+        m_pg->Exec("insert into MedPreparat(RgnWst, MprGID, MprName1, MprDose, MprDoseDay, MpgGID, CrDate, LastUpdate) "
+                   "select 0, max(MprGID) + 1, 'НОВЫЙ ПРЕПАРАТ', 5, 2, min(MpgGID), now(), now() from MedPreparat where RgnWst = 0");
+        m_pg->Exec("insert into Hospital(RgnWst, HspGID, MU, HtpGID, CrDate, LastUpdate) "
+                   "values (0, 77, 'ПОЛИКЛИНИКА №77', 1, now(), now())");
+        const int mpr = m_pg->Exec("select max(MprGID) from MedPreparat where RgnWst = 0").Scalar().toInt();
+        QTemporaryDir out;
+        QString err;
+        QCOMPARE(RunProgram(VELTA_CENTRE, {"books", m_conninfo, "--wst", "1", out.path()}, &err), 0);
+        const QStringList files = QDir(out.path()).entryList({"*.s2w"}, QDir::Files);
+        QCOMPARE(files.size(), 1);
+        const QString ws = out.filePath("newwst/");
+        TSchema::CreateWorkstationDatabase(ws + "main");
+        QCOMPARE(RunAdminExchangeCommand({"import-server", ws + "main", out.filePath(files[0])}, ws + "velta"), 0);
+        TScopedConnection c("centre_reports_books", ws + "main/velta.db");
+        QSqlQuery q(c.Db());
+        TDatabase::Exec(q, QString("select MprName1, MprDose, MprDoseDay from MedPreparat where MprGID = %1").arg(mpr));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QString("НОВЫЙ ПРЕПАРАТ"));
+        QCOMPARE(q.value(1).toDouble(), 5.0);
+        QCOMPARE(q.value(2).toDouble(), 2.0);
+        TDatabase::Exec(q, "select MU from Hospital where HspGID = 77");
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QString("ПОЛИКЛИНИКА №77"));
+    }
 };
 
 VELTA_TEST_MAIN(TestCentreReports)

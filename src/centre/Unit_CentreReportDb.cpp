@@ -67,6 +67,8 @@ std::vector<QSqlRecord> TCentreReportDb::Select(const QString& sql, const QVaria
         m_db.Exec("set local enable_nestloop = off");
         m_db.Exec("set local work_mem = '256MB'");
         m_db.Exec("set local jit = off");
+        // Parallel workers would each sort the period's documents again.
+        m_db.Exec("set local max_parallel_workers_per_gather = 0");
         result = m_db.Exec(text, values);
         if (own)
             m_db.Commit();
@@ -91,7 +93,9 @@ std::vector<QSqlRecord> TCentreReportDb::Select(const QString& sql, const QVaria
 
 QString TCentreReportDb::DaysBetween(const QString& later, const QString& earlier) const
 {
-    return QString("(cast(%1 as date) - cast(%2 as date))").arg(later, earlier);
+    // In floating point, as the workstation's julianday() difference: the age's fraction
+    // compares exactly as there.
+    return QString("cast(cast(%1 as date) - cast(%2 as date) as double precision)").arg(later, earlier);
 }
 
 // A fraction cast to integer rounds in PostgreSQL; the workstation's cast truncates.
@@ -118,6 +122,12 @@ QString TCentreReportDb::FirstOfEach(const QString& columns, const QString& part
 }
 
 QString TCentreReportDb::Key(const QString& alias) const { return alias + ".RgnWst, "; }
+
+// The workstation's number above the 32 bits of the local identifier.
+QString TCentreReportDb::RowIdentity(const QString& alias, const QString& column) const
+{
+    return QString("(cast(%1.RgnWst as bigint) * 4294967296 + %1.%2)").arg(alias, column);
+}
 
 QString TCentreReportDb::Same(const QString& a, const QString& b) const
 {

@@ -21,6 +21,7 @@ public:
     QString FirstOfEach(const QString& columns, const QString& partition, const QString& order,
                         const QString& fromWhere) const override;
     QString Key(const QString& alias) const override;
+    QString RowIdentity(const QString& alias, const QString& column) const override;
     QString Same(const QString& a, const QString& b) const override;
     QString InScope(const QString& alias) const override;
     QString CityCondition(const QString& alias) const override;

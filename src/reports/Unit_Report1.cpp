@@ -56,7 +56,7 @@ int TReport1::CountPersons(bool withHypertension)
     const QString age = QString("(%1/365.0)").arg(db.DaysBetween(":now_date", "p.prndate"));
     // A patient is one person of one workstation: in the region the local identifier alone
     // repeats.
-    const QString person = db.Key("p").isEmpty() ? QString("p.prnlid") : QString("(%1p.prnlid)").arg(db.Key("p"));
+    const QString person = db.RowIdentity("p", "prnlid");
     QString sql = QString("select count(distinct %1) from person p, document d, address a, city c, registrationarea ra")
                       .arg(person);
     if (withHypertension)

@@ -48,6 +48,8 @@ public:
     // The identifier of a row among all the database holds: "alias.RgnWst, " before a local
     // identifier in select lists, partitions and orderings; empty on a workstation.
     virtual QString Key(const QString& /*alias*/) const { return {}; }
+    // One value telling apart the rows of alias by their local identifier column.
+    virtual QString RowIdentity(const QString& alias, const QString& column) const { return alias + "." + column; }
     // " and a.RgnWst = b.RgnWst": the join condition's part for rows of one workstation.
     virtual QString Same(const QString& /*a*/, const QString& /*b*/) const { return {}; }
     // The condition limiting the driving table (alias) to the report's workstations.
