@@ -1,4 +1,5 @@
 #include "centre/Unit_CentreCommand.h"
+#include "centre/Unit_CentreReportCommand.h"
 #include "app/Unit_Clock.h"
 #include "centre/Unit_CentreBooks.h"
 #include "centre/Unit_CentreCommission.h"
@@ -217,6 +218,7 @@ QString CentreUsage()
            "  velta-centre books БД --wst N ПАПКА        архив справочников региона (.s2w) для рабочего места\n"
            "  velta-centre receive БД ФАЙЛ.w2s...       принять выгрузки рабочих мест\n"
            "  velta-centre status БД                   сведения о рабочих местах и полученных выгрузках\n"
+           + QString::fromUtf8(kCentreReportUsage) +
            "БД — строка подключения libpq (postgresql:///velta_region?host=/путь/к/сокету или\n"
            "\"dbname=... host=...\"); без неё берётся переменная окружения VELTA_CENTRE_DB.\n";
 }

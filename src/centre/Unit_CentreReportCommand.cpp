@@ -5,6 +5,7 @@
 #include "centre/Unit_CentreReportScope.h"
 #include "centre/Unit_PgConnection.h"
 #include "reports/Unit_ReportCommand.h"
+#include <QTextStream>
 
 const char* const kCentreReportUsage =
     "  velta-centre report БД ОТЧЁТ [--hospital КОД_ЛПУ | --wst N] [параметры] --pdf ФАЙЛ [--csv ФАЙЛ]\n"
@@ -24,6 +25,10 @@ int WholeNumber(const QString& option, const QString& text)
 
 int Run(const QStringList& all)
 {
+    if (all.contains("--help") || all.contains("-h")) {
+        QTextStream(stdout) << "Использование:\n" << QString::fromUtf8(kCentreReportUsage);
+        return 0;
+    }
     QStringList args = all;
     QString conninfo;
     if (!args.isEmpty() && (args[0].startsWith("postgres://") || args[0].startsWith("postgresql://") || args[0].contains('=')))
