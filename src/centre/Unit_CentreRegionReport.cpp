@@ -94,8 +94,8 @@ void TCentreRegionReport::LayOut()
     // The head: a group head over the runs that share one, as the patient lists print theirs.
     struct TColumn { QString group, head; double width; };
     const std::vector<TColumn> columns = {
-        {"", "Поликлиника", 61},
-        {"", "Осмотрено", 20},
+        {"", "Поликлиника", 53},
+        {"", "Осмотрено", 18},
         {"Артериальная гипертония", "Абс.", 18},
         {"Артериальная гипертония", "%", 16},
         {"1 степень", "Абс.", 18},
@@ -116,7 +116,7 @@ void TCentreRegionReport::LayOut()
     for (size_t i = 0; i < columns.size(); ++i) {
         const TColumn& c = columns[i];
         if (c.group.isEmpty()) {
-            header.Add({x, 0, c.width, kHeadHeight}, c.head).Framed().Center().Wrap().Bold().Size(10);
+            header.Add({x, 0, c.width, kHeadHeight}, c.head).Framed().Center().Wrap().Bold().Size(9);
             heads << c.head;
         } else {
             if (i == 0 || columns[i - 1].group != c.group) {

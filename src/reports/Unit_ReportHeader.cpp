@@ -52,8 +52,10 @@ void AddSummaryHeader(TReportLayout& layout, const TReportParams& p, bool shortA
     FramedRow(layout, h, {{126, " Окончание отчётного периода"}, {17, Day(p.Stop)}, {17, Month(p.Stop)}, {17, Year(p.Stop)}});
     Separator(layout, h);
     if (!scope.isEmpty()) {
-        TReportBand& b = FramedRow(layout, h, {{106, " Охват отчёта"}, {71, scope}});
+        // A workstation's name and its polyclinic's may take a second line.
+        TReportBand& b = FramedRow(layout, 2 * kLineHeight + 1, {{106, " Охват отчёта"}, {71, scope}});
         b.cells[0].Center();
+        b.cells[1].Wrap().Size(10);
     }
     {
         TReportBand& b = FramedRow(layout, h, {{106, " Название населённого пункта"}, {71, p.CityCaption()}});
