@@ -59,8 +59,9 @@ int TReport1::CountPersons(bool withHypertension)
     const QString person = db.RowIdentity("p", "prnlid");
     QString sql = QString("select count(distinct %1) from person p, document d, address a, city c, registrationarea ra")
                       .arg(person);
+    const TReportDb::TLatestDate latest = db.LatestDocumentDate("d", "p");
     if (withHypertension)
-        sql += ", primdiag pd";
+        sql += ", primdiag pd" + latest.from;
     sql += " where d.prnlid = p.prnlid" + db.Same("d", "p") + " and a.adrlid = p.adrlid" + db.Same("a", "p") +
            " and c.citylid = a.citylid" + db.Same("c", "a") + " and ra.arealid = p.arealid" + db.Same("ra", "p") +
            " and " + db.InScope("d") +
@@ -70,8 +71,7 @@ int TReport1::CountPersons(bool withHypertension)
            " and (d.DocDate>=:start and d.DocDate<=:stop)"
            " and " + db.CityCondition("c");
     if (withHypertension)
-        sql += " and d.docdate = (select max(docdate) from document d2 where d2.prnlid = p.prnlid" + db.Same("d2", "p") +
-               ") and pd.doclid = d.doclid" + db.Same("pd", "d") + " and (pd.diaggid = 9)";
+        sql += " and " + latest.condition + " and pd.doclid = d.doclid" + db.Same("pd", "d") + " and (pd.diaggid = 9)";
     const std::vector<QSqlRecord> rows = Select(sql);
     return rows.empty() ? 0 : rows.front().value(0).toInt();
 }
