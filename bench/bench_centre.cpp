@@ -3,7 +3,9 @@
 //   receive of one export of 100,000 patients with their addresses and 200,000 documents
 //     (100,000 sheets, 100,000 cards, two diagnoses each) into an empty region;
 //   the same rows by COPY ... FROM STDIN, their text prepared beforehand;
-//   receiving the same archive a second time (nothing new).
+//   receiving the same archive a second time (nothing new);
+//   a later export holding the same rows again (every row goes through the staging tables and
+//     the LastUpdate rule; nothing replaces what is there).
 #include "PgTestServer.h"
 #include "app/Unit_Clock.h"
 #include "centre/Unit_CentreReceive.h"
@@ -76,7 +78,7 @@ QByteArray CopyText(const QString& file, const TTableDef& t)
 struct TCentreBench {
     QTemporaryDir dir;
     TPgTestServer server;
-    QString archive;
+    QString archive, later;
     std::vector<std::pair<const TTableDef*, QByteArray>> copyText;
     int databases = 0;
 
@@ -99,8 +101,14 @@ struct TCentreBench {
             }
             copyText.emplace_back(&t, CopyText(file, t));
         }
+        const QString copy = dir.path() + "/ws_20261211100000";
+        QDir().mkpath(copy);
+        for (const QString& f : QDir(work).entryList(QDir::Files))
+            QFile::copy(work + "/" + f, copy + "/" + f);
         TArchiver::Archive(work, "000003_18991230000000_20261210100000_от БЕНЧ", "bench.w2s");
+        TArchiver::Archive(copy, "000003_20261210100000_20261211100000_от БЕНЧ", "later.w2s");
         archive = dir.path() + "/bench.w2s";
+        later = dir.path() + "/later.w2s";
     }
 
     QString NewDatabase()
@@ -161,6 +169,18 @@ void BM_ReceiveSameArchiveAgain(benchmark::State& state)
             state.SkipWithError("received twice");
 }
 BENCHMARK(BM_ReceiveSameArchiveAgain)->Unit(benchmark::kMillisecond)->Iterations(3);
+void BM_ReceiveLaterExportOfTheSameRows(benchmark::State& state)
+{
+    TCentreBench& b = Bench();
+    for (auto _ : state) {
+        state.PauseTiming();
+        TPgConnection db(b.NewDatabase());
+        TCentreReceiver(db).Receive(b.archive, TClock::Now());
+        state.ResumeTiming();
+        TCentreReceiver(db).Receive(b.later, TClock::Now());
+    }
+}
+BENCHMARK(BM_ReceiveLaterExportOfTheSameRows)->Unit(benchmark::kMillisecond)->Iterations(1);
 } // namespace
 
 VELTA_BENCH_MAIN(QCoreApplication)

@@ -1,8 +1,11 @@
 // The regional centre end to end on a private PostgreSQL server: workstations made by the
 // demo, exported by the workstation's own export, received by the centre and compared with
 // their own databases; repeated, older and refused archives; commissioning to a login.
+#include "ExchangeTestSupport.h"
 #include "PgTestServer.h"
 #include "TestSupport.h"
+#include "app/Unit_Dialogs.h"
+#include "ui/Replications.h"
 #include "access/Unit_Security.h"
 #include "app/Unit_Clock.h"
 #include "centre/Unit_CentreBooks.h"
@@ -347,6 +350,57 @@ private slots:
         QVERIFY(!QFileInfo::exists(QFileInfo(bad).absolutePath() + "/evil.db"));
     }
 
+    void commandLine()
+    {
+        const QString conninfo = m_server->CreateDatabase("cli");
+        const auto run = [](const QStringList& args, const QString& envDb = QString()) {
+            QProcess p;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.remove("VELTA_CENTRE_DB");
+            if (!envDb.isEmpty())
+                env.insert("VELTA_CENTRE_DB", envDb);
+            p.setProcessEnvironment(env);
+            p.start(VELTA_CENTRE, args);
+            p.waitForFinished(120000);
+            return std::tuple{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+        };
+        auto [rc, out, err] = run({"--help"});
+        QCOMPARE(rc, 0);
+        QVERIFY(out.contains("velta-centre receive"));
+        std::tie(rc, out, err) = run({"status"});
+        QCOMPARE(rc, 1);
+        QVERIFY(err.contains(U("VELTA_CENTRE_DB")));
+        // A database without the schema is named as such.
+        std::tie(rc, out, err) = run({"status"}, conninfo);
+        QCOMPARE(rc, 1);
+        QVERIFY2(err.contains(U("velta-centre init")), qPrintable(err));
+        std::tie(rc, out, err) = run({"init", conninfo, "--books", m_books->Db()});
+        QVERIFY2(rc == 0, qPrintable(err));
+        QVERIFY(out.contains(U("справочники региона")));
+        // A second init changes nothing and says so.
+        std::tie(rc, out, err) = run({"init", "--books", m_books->Db()}, conninfo);
+        QCOMPARE(rc, 1);
+        QVERIFY(err.contains(U("оставлена без изменений")));
+        std::tie(rc, out, err) = run({"commission", conninfo, "--wst", "3", "--hospital", "1", "--name", U("Кабинет 3"),
+                                      "--admin", U("Админ:1"), Folder("cli")});
+        QVERIFY2(rc == 0, qPrintable(err));
+        std::tie(rc, out, err) = run({"books", conninfo, "--wst", "3", Folder("cli_books")});
+        QVERIFY2(rc == 0, qPrintable(err));
+        QCOMPARE(QDir(Folder("cli_books")).entryList({"000003_*.s2w"}, QDir::Files).size(), 1);
+        std::tie(rc, out, err) = run({"books", conninfo, "--wst", "4", Folder("cli_books")});
+        QCOMPARE(rc, 1);
+        // A further volume named beside its first one goes with it, not as an archive of its own.
+        QFile::copy(m_books->Db(), Folder("cli_books/x.w2s"));
+        QFile::copy(m_books->Db(), Folder("cli_books/x.w2s.002"));
+        std::tie(rc, out, err) = run({"receive", conninfo, Folder("cli_books/x.w2s"), Folder("cli_books/x.w2s.002")});
+        QCOMPARE(rc, 1);
+        QVERIFY2(out.contains(U("x.w2s.002 — том архива x.w2s")), qPrintable(out));
+        QCOMPARE(err.count(U("не принят")), 1);
+        std::tie(rc, out, err) = run({"commission", conninfo, "--wst", "x", Folder("cli")});
+        QCOMPARE(rc, 1);
+        QVERIFY(err.contains("--wst"));
+    }
+
     void workstationListsItsRegisterAndGetsTheDeletionTable()
     {
         TestSupport::TWorkstation ws;
@@ -391,6 +445,11 @@ private slots:
         QVERIFY(files[0].startsWith("000042_20261210100000_") && files[0].endsWith(".s2w"));
         QVERIFY(files[1].startsWith("000042_20261210100000_") && files[1].endsWith(".sql"));
 
+        const QString copies = Folder("commission_copies/");
+        QDir().mkpath(copies);
+        for (const QString& f : files)
+            QVERIFY(QFile::copy(out + "/" + f, copies + f));
+
         // A fresh machine: an empty database, no registry anywhere, both first-start imports.
         const QString ws = Folder("newwst/");
         TSchema::CreateWorkstationDatabase(ws + "main");
@@ -432,6 +491,26 @@ private slots:
         QVERIFY2(status.contains(U("Рабочее место 42 «Кабинет 12»")) && status.contains(U("ПОЛИКЛИНИКА №1")), qPrintable(status));
         TPgConnection db(conninfo);
         QCOMPARE(db.Exec("select UserName from Operator where RgnWst = 42 and UserLevel = 1").Scalar().toString(), U("ИВАНОВА"));
+        // The program's own first start, in its exchange windows, on a workstation whose
+        // registry folder is empty: both imports run, then the administrator can log in.
+        {
+            TestSupport::TWorkstation gui;
+            TAppInfo& info = gui.Info();
+            const auto imports = [&](const QString& file, bool (*entry)()) {
+                return [&info, file, entry] {
+                    TDialogs::SetNextPath(file);
+                    ExchangeTest::TOperator op;
+                    return op.Run(entry);
+                };
+            };
+            info.Hooks.RunScriptImport = imports(copies + files[1], &RunScriptImport);
+            info.Hooks.RunServerImport = imports(copies + files[0], &RunServerImport);
+            QVERIFY(info.CheckFirstRun());
+            QVERIFY(Authenticate(U("ИВАНОВА"), U("ПАРОЛЬ1"), id, gui.DatabaseFile()));
+            QCOMPARE(id.WstGID, 42);
+            QVERIFY(QDir(gui.PolyFolder()).isEmpty());
+        }
+
         // A file that is no archive: exit 1, the reason in Russian on stderr.
         p.start(VELTA_CENTRE, {"receive", conninfo, out + "/" + files[1]});
         QVERIFY(p.waitForFinished(60000));

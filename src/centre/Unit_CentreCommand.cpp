@@ -8,6 +8,7 @@
 #include "centre/Unit_CentreStatus.h"
 #include "centre/Unit_PgConnection.h"
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTextStream>
 
 namespace {
@@ -113,11 +114,7 @@ int Init(const TArgs& a, QTextStream& out)
         throw AppException(QString("В базе данных \"%1\" уже есть таблицы регионального центра; она оставлена без изменений.").arg(db.DatabaseName()));
     // The schema and the books in one transaction: a failure leaves the database empty.
     TPgTransaction t(db);
-    for (const TTableDef& table : TSchema::Tables())
-        for (const QString& sql : TCentreSchema::CreateStatements(table))
-            db.Exec(sql);
-    for (const QString& sql : TCentreSchema::CentreStatements())
-        db.Exec(sql);
+    TCentreSchema::CreateTables(db);
     const int rows = TCentreBooks::LoadFromWorkstation(db, file);
     t.Commit();
     out << "Создана схема регионального центра в базе данных " << db.DatabaseName() << "; справочники региона: " << rows
@@ -170,6 +167,14 @@ int Receive(const TArgs& a, QTextStream& out, QTextStream& err)
     TCentreReceiver receiver(db);
     int failed = 0;
     for (const QString& file : a.positional) {
+        // A further volume (X.w2s.002, as a shell pattern gives it) goes with its first one.
+        static const QRegularExpression volume("^(.+)\\.(\\d{3})$");
+        const QRegularExpressionMatch m = volume.match(file);
+        if (m.hasMatch() && m.captured(2) != "001" && QFileInfo(m.captured(1)).isFile()) {
+            out << "Файл " << QFileInfo(file).fileName() << " — том архива " << QFileInfo(m.captured(1)).fileName()
+                << ", принимается вместе с ним.\n";
+            continue;
+        }
         try {
             const TReceiveResult r = receiver.Receive(file, TClock::Now());
             if (r.AlreadyReceived) {

@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <charconv>
 #include <map>
 #include <sqlite3.h>
 
@@ -81,7 +82,8 @@ int StageRows(TPgConnection& db, const TTableDef& t, const QString& file, const 
               const QString& target)
 {
     sqlite3* raw = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &raw, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    // The file is this run's own: no other thread touches it, so no locking per call.
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
         std::unique_ptr<sqlite3, TSqliteCloser> closer(raw);
         throw ERplException(QString("таблица %1 не читается").arg(L(t.name)));
     }
@@ -104,13 +106,30 @@ int StageRows(TPgConnection& db, const TTableDef& t, const QString& file, const 
     int rows = 0;
     int rc;
     while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
-        QByteArray& line = db.CopyBuffer();
-        line += prefix;
+        std::string& line = db.CopyBuffer();
+        line.append(prefix.constData(), size_t(prefix.size()));
         for (int i = 0; i < n; ++i) {
             line += '\t';
-            if (sqlite3_column_type(stmt.get(), i) == SQLITE_NULL) {
+            // Numbers are written here rather than through SQLite's text conversion: the
+            // same digits (doubles in their shortest exact form) at a fraction of the cost.
+            switch (sqlite3_column_type(stmt.get(), i)) {
+            case SQLITE_NULL:
                 line += "\\N";
                 continue;
+            case SQLITE_INTEGER: {
+                char digits[24];
+                const auto r = std::to_chars(digits, digits + sizeof digits, sqlite3_column_int64(stmt.get(), i));
+                line.append(digits, size_t(r.ptr - digits));
+                continue;
+            }
+            case SQLITE_FLOAT: {
+                char digits[32];
+                const auto r = std::to_chars(digits, digits + sizeof digits, sqlite3_column_double(stmt.get(), i));
+                line.append(digits, size_t(r.ptr - digits));
+                continue;
+            }
+            default:
+                break;
             }
             const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), i));
             const int length = sqlite3_column_bytes(stmt.get(), i);

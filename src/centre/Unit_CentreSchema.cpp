@@ -76,10 +76,15 @@ void TCentreSchema::Create(TPgConnection& db)
         throw EPgError(QString("В базе данных \"%1\" уже есть таблицы регионального центра; она оставлена без изменений.")
                            .arg(db.DatabaseName()));
     TPgTransaction t(db);
+    CreateTables(db);
+    t.Commit();
+}
+
+void TCentreSchema::CreateTables(TPgConnection& db)
+{
     for (const TTableDef& table : TSchema::Tables())
         for (const QString& sql : CreateStatements(table))
             db.Exec(sql);
     for (const QString& sql : CentreStatements())
         db.Exec(sql);
-    t.Commit();
 }

@@ -26,4 +26,6 @@ public:
     static bool Exists(TPgConnection& db);
     // Creates every table in one transaction; refuses (EPgError) a database that has them.
     static void Create(TPgConnection& db);
+    // The same inside the caller's transaction (init takes the books in the same one).
+    static void CreateTables(TPgConnection& db);
 };

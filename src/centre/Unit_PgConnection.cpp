@@ -45,10 +45,9 @@ constexpr qsizetype kCopyChunk = 1 << 20;
 
 struct TPgConnection::TImpl {
     PGconn* conn = nullptr;
-    bool inTransaction = false;
     bool copying = false;
     qint64 copyRows = 0;
-    QByteArray copyBuffer;
+    std::string copyBuffer;
     QString copyTable;
 };
 
@@ -134,12 +133,10 @@ void TPgConnection::ExecScript(const QString& sql)
 void TPgConnection::Begin()
 {
     Exec("begin");
-    d->inTransaction = true;
 }
 
 void TPgConnection::Commit()
 {
-    d->inTransaction = false;
     Exec("commit");
 }
 
@@ -151,7 +148,6 @@ void TPgConnection::Rollback() noexcept
             PQclear(r);
         d->copying = false;
     }
-    d->inTransaction = false;
     PGresult* r = PQexec(d->conn, "rollback");
     PQclear(r);
 }
@@ -171,7 +167,8 @@ void TPgConnection::AppendCopyValue(QByteArray& line, const QVariant& value)
     AppendCopyText(line, text.constData(), text.size());
 }
 
-void TPgConnection::AppendCopyText(QByteArray& line, const char* text, qsizetype length)
+namespace {
+template <class Buffer> void AppendEscaped(Buffer& line, const char* text, qsizetype length)
 {
     // Runs without a special character are appended whole: most values have none.
     const char* run = text;
@@ -191,6 +188,17 @@ void TPgConnection::AppendCopyText(QByteArray& line, const char* text, qsizetype
     }
     line.append(run, end - run);
 }
+} // namespace
+
+void TPgConnection::AppendCopyText(QByteArray& line, const char* text, qsizetype length)
+{
+    AppendEscaped(line, text, length);
+}
+
+void TPgConnection::AppendCopyText(std::string& line, const char* text, qsizetype length)
+{
+    AppendEscaped(line, text, length);
+}
 
 void TPgConnection::CopyBegin(const QString& table, const QStringList& columns)
 {
@@ -208,24 +216,26 @@ void TPgConnection::CopyBegin(const QString& table, const QStringList& columns)
 
 void TPgConnection::CopyRow(const QVariantList& values)
 {
+    QByteArray line;
     for (qsizetype i = 0; i < values.size(); ++i) {
         if (i)
-            d->copyBuffer += '\t';
-        AppendCopyValue(d->copyBuffer, values[i]);
+            line += '\t';
+        AppendCopyValue(line, values[i]);
     }
-    d->copyBuffer += '\n';
+    line += '\n';
+    d->copyBuffer.append(line.constData(), size_t(line.size()));
     ++d->copyRows;
     Flush(false);
 }
 
 void TPgConnection::CopyLine(const QByteArray& line)
 {
-    d->copyBuffer += line;
+    d->copyBuffer.append(line.constData(), size_t(line.size()));
     ++d->copyRows;
     Flush(false);
 }
 
-QByteArray& TPgConnection::CopyBuffer()
+std::string& TPgConnection::CopyBuffer()
 {
     return d->copyBuffer;
 }
@@ -238,9 +248,9 @@ void TPgConnection::CopyRowWritten()
 
 void TPgConnection::Flush(bool force)
 {
-    if (d->copyBuffer.isEmpty() || (!force && d->copyBuffer.size() < kCopyChunk))
+    if (d->copyBuffer.empty() || (!force && qsizetype(d->copyBuffer.size()) < kCopyChunk))
         return;
-    if (PQputCopyData(d->conn, d->copyBuffer.constData(), int(d->copyBuffer.size())) != 1)
+    if (PQputCopyData(d->conn, d->copyBuffer.data(), int(d->copyBuffer.size())) != 1)
         throw EPgError(QString("Ошибка базы данных при записи в таблицу %1: %2").arg(d->copyTable, ServerText(d->conn)));
     d->copyBuffer.clear();
 }

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <memory>
+#include <string>
 
 class EPgError : public EDatabaseError {
 public:
@@ -66,7 +67,7 @@ public:
     void CopyLine(const QByteArray& line);
     // The fastest form: a row appended in COPY's text format (line end included) straight
     // into the connection's buffer, then CopyRowWritten.
-    QByteArray& CopyBuffer();
+    std::string& CopyBuffer();
     void CopyRowWritten();
     qint64 CopyEnd();
 
@@ -77,6 +78,7 @@ public:
     static void AppendCopyValue(QByteArray& line, const QVariant& value);
     // Text bytes (UTF-8) escaped for COPY's text format.
     static void AppendCopyText(QByteArray& line, const char* text, qsizetype length);
+    static void AppendCopyText(std::string& line, const char* text, qsizetype length);
 
 private:
     void Flush(bool force);
