@@ -1,4 +1,5 @@
 #include "centre/Unit_CentreCommand.h"
+#include "centre/Unit_CentreReportCommand.h"
 #include "app/Unit_Clock.h"
 #include "centre/Unit_CentreBooks.h"
 #include "centre/Unit_CentreCommission.h"
@@ -274,6 +275,7 @@ QString CentreUsage()
            "        принять выгрузки рабочих мест; зашифрованные открываются секретным ключом центра,\n"
            "        с --require-sealed незашифрованные не принимаются\n"
            "  velta-centre status БД                   сведения о рабочих местах и полученных выгрузках\n"
+           + QString::fromUtf8(kCentreReportUsage) +
            "БД — строка подключения libpq (postgresql:///velta_region?host=/путь/к/сокету или\n"
            "\"dbname=... host=...\"); без неё берётся переменная окружения VELTA_CENTRE_DB.\n";
 }

@@ -49,39 +49,36 @@ QString TPatientList::PreviewTitle() const { return TitleLines().join(' '); }
 
 void TPatientList::CollectData()
 {
+    const TReportDb& db = Db();
     const QString table = Sheets() ? "primaryinspection pi" : "scriningcard sc";
-    const QString age = "((julianday(:now_date) - julianday(p.prndate))/365.0)";
+    const QString age = QString("(%1/365.0)").arg(db.DaysBetween(":now_date", "p.prndate"));
+    const QString latest = db.FirstOfEach(db.Key("Document") + "DocLID, PrnLID, DocDate", db.Key("Document") + "PrnLID",
+                                          "DocDate desc, DocLID desc",
+                                          QString("from Document%1 where DtpGID = %2 and %3")
+                                              .arg(db.FullScan())
+                                              .arg(m_source)
+                                              .arg(db.InScope("Document")));
     QString sql =
-        QString("with latest as ("
-                " select DocLID from ("
-                "  select DocLID, row_number() over (partition by PrnLID order by DocDate desc, DocLID desc) as rn"
-                "  from Document not indexed where DtpGID = %1)"
-                " where rn = 1) "
+        QString("with latest as (%1) "
                 "select p.prnsurname, p.prnname, p.prnotch, %2"
-                " from latest l"
-                " join document d on d.doclid = l.DocLID"
-                " join person p on d.prnlid = p.prnlid"
-                " join %3 on %4.doclid = d.doclid"
-                " join address a on a.adrlid = p.adrlid"
-                " join city c on c.citylid = a.citylid"
-                " join street s on s.strlid = a.strlid"
-                " join registrationarea ra on ra.arealid = p.arealid"
-                " where (c.citylid = :citylid or :citylid = -1)"
+                " from latest d%8"
+                " join person p on d.prnlid = p.prnlid%9"
+                " join %3 on %4.doclid = d.doclid%10"
+                " join address a on a.adrlid = p.adrlid%11"
+                " join city c on c.citylid = a.citylid%12"
+                " join street s on s.strlid = a.strlid%13"
+                " join registrationarea ra on ra.arealid = p.arealid%14"
+                " where %15"
                 " and (%5 >= :age_min and %5 <= :age_max)"
                 " and ((p.prnsex = :sex) or (:sex = 2))"
                 " and %6 and %7"
-                " order by p.prnsurname collate UNOCASE, p.prnname collate UNOCASE, p.prnotch collate UNOCASE, p.prnlid")
-            .arg(m_source)
-            .arg(SelectColumns().replace("{age}", age), table, Doc(), age, Areas().Condition("ra.areacode"),
-                 ListConditions());
-    QSqlQuery q(Db());
-    q.setForwardOnly(true);
-    TDatabase::Prepare(q, sql);
-    BindCommon(q);
-    TDatabase::Exec(q);
-    m_records.clear();
-    while (q.next())
-        m_records.push_back(q.record());
+                " order by %16, %17, %18, %19p.prnlid")
+            .arg(latest, SelectColumns().replace("{age}", age), table, Doc(), age, Areas().Condition("ra.areacode", db),
+                 ListConditions(), QString(), db.Same("p", "d"))
+            .arg(db.Same(Doc(), "d"), db.Same("a", "p"), db.Same("c", "a"), db.Same("s", "a"), db.Same("ra", "p"),
+                 db.CityCondition("c"), db.SortKey("p.prnsurname"), db.SortKey("p.prnname"), db.SortKey("p.prnotch"))
+            .arg(db.Key("p"));
+    m_records = Select(sql);
     Progress(100);
     PageLayout().SetTitle(PreviewTitle());
     LayOut();
@@ -95,7 +92,7 @@ void TPatientList::LayOut()
     layout.SetPageNumbers(true);
     layout.SetTitle(PreviewTitle());
     AddTitleMemo(layout, TitleLines(), TitlePointSize(), false);
-    AddListHeader(layout, m_params);
+    AddListHeader(layout, m_params, ScopeCaption());
 
     const std::vector<TListColumn> columns = Columns();
     TReportBand& header = layout.ColumnHeader();

@@ -1,5 +1,4 @@
 #include "reports/Unit_Report1.h"
-#include "data/Unit_Database.h"
 
 void TReport1::RunReport(QSqlDatabase db, const QStringList& params, int decimals, TProgressCallback progress)
 {
@@ -53,26 +52,28 @@ void TReport1::FillTable()
 
 int TReport1::CountPersons(bool withHypertension)
 {
-    QString sql =
-        "select count(distinct p.prnlid) from person p, document d, address a, city c, registrationarea ra";
+    const TReportDb& db = Db();
+    const QString age = QString("(%1/365.0)").arg(db.DaysBetween(":now_date", "p.prndate"));
+    // A patient is one person of one workstation: in the region the local identifier alone
+    // repeats.
+    const QString person = db.RowIdentity("p", "prnlid");
+    QString sql = QString("select count(distinct %1) from person p, document d, address a, city c, registrationarea ra")
+                      .arg(person);
+    const TReportDb::TLatestDate latest = db.LatestDocumentDate("d", "p");
     if (withHypertension)
-        sql += ", primdiag pd";
-    sql += " where d.prnlid = p.prnlid and a.adrlid = p.adrlid and c.citylid = a.citylid and ra.arealid = p.arealid"
+        sql += ", primdiag pd" + latest.from;
+    sql += " where d.prnlid = p.prnlid" + db.Same("d", "p") + " and a.adrlid = p.adrlid" + db.Same("a", "p") +
+           " and c.citylid = a.citylid" + db.Same("c", "a") + " and ra.arealid = p.arealid" + db.Same("ra", "p") +
+           " and " + db.InScope("d") +
            " and (p.prnsex = :sex or :sex = 2)"
-           " and " + Areas().Condition("ra.areacode") +
-           " and (((julianday(:now_date) - julianday(p.prndate))/365.0) >= :age_min"
-           " and ((julianday(:now_date) - julianday(p.prndate))/365.0) <= :age_max)"
+           " and " + Areas().Condition("ra.areacode", db) +
+           " and (" + age + " >= :age_min and " + age + " <= :age_max)"
            " and (d.DocDate>=:start and d.DocDate<=:stop)"
-           " and (c.citylid = :citylid or :citylid = -1)";
+           " and " + db.CityCondition("c");
     if (withHypertension)
-        sql += " and d.docdate = (select max(docdate) from document d2 where d2.prnlid = p.prnlid)"
-               " and pd.doclid = d.doclid and (pd.diaggid = 9)";
-    QSqlQuery q(Db());
-    q.setForwardOnly(true);
-    TDatabase::Prepare(q, sql);
-    BindCommon(q);
-    TDatabase::Exec(q);
-    return q.next() ? q.value(0).toInt() : 0;
+        sql += " and " + latest.condition + " and pd.doclid = d.doclid" + db.Same("pd", "d") + " and (pd.diaggid = 9)";
+    const std::vector<QSqlRecord> rows = Select(sql);
+    return rows.empty() ? 0 : rows.front().value(0).toInt();
 }
 
 void TReport1::ExtraSteps()

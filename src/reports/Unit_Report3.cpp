@@ -6,7 +6,9 @@ void TReport3::RunReport(QSqlDatabase db, const QStringList& params, int decimal
     ::RunReport(report);
 }
 
-std::vector<TCounterCondition> TReport3::Conditions() const
+std::vector<TCounterCondition> TReport3::Conditions() const { return CounterConditions(); }
+
+std::vector<TCounterCondition> TReport3::CounterConditions()
 {
     const TCounterCondition H = TCounterCondition::BothKinds("PI.ObjCAD >= 140 or PI.ObjDAD >= 90 or PI.PinPrepAD=1");
     const TCounterCondition S{"PI.Smoking=1", "SC.Smoking=1"};

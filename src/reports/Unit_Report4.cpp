@@ -10,7 +10,9 @@ namespace {
 enum { Hyper = 1, Grade1, Grade1Drugs, Grade2, Grade2Drugs, Grade3, Grade3Drugs };
 }
 
-std::vector<TCounterCondition> TReport4::Conditions() const
+std::vector<TCounterCondition> TReport4::Conditions() const { return CounterConditions(); }
+
+std::vector<TCounterCondition> TReport4::CounterConditions()
 {
     // A grade is tested only for a hypertensive document, its drug count only within it.
     const QString h = "(PI.ObjCAD>=140 or PI.ObjDAD>=90 or PI.PinPrepAD=1)";

@@ -23,8 +23,8 @@ void TReport5::ParseParameters()
 
 QString TReport5::SelectColumns() const
 {
-    QString s = "(:now_year - cast({age} as integer)) god, cast({age} as integer) vozrast,"
-                " c.cityname, s.strname, a.adrhousnum, a.adrroomnum, ";
+    const QString years = Db().Truncated("{age}");
+    QString s = QString("(:now_year - %1) god, %1 vozrast, c.cityname, s.strname, a.adrhousnum, a.adrroomnum, ").arg(years);
     if (Sheets()) {
         s += "pi.alsblchol holesterin, pi.indexketle, pi.alsblgluk sahar";
         for (const char* f : kSheetFamily)

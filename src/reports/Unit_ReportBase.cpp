@@ -3,9 +3,9 @@
 #include "app/Unit_Dialogs.h"
 #include "app/Unit_Exceptions.h"
 #include "data/Unit_Database.h"
+#include "reports/Unit_ReportSqliteDb.h"
 #include <QFile>
 #include <QLocale>
-#include <QRegularExpression>
 #include <cmath>
 
 const char* const kNoDataText = "НЕТ ДАННЫХ ПО ВЫБРАННЫМ ПАРАМЕТРАМ.";
@@ -109,7 +109,7 @@ QStringList TAreaList::Items() const
     return items;
 }
 
-QString TAreaList::Condition(const QString& column) const
+QString TAreaList::Condition(const QString& column, const TReportDb& db) const
 {
     if (Empty())
         return QStringLiteral("(1=0)");
@@ -122,19 +122,17 @@ QString TAreaList::Condition(const QString& column) const
     }
     // A range selects the codes written as a number without leading zeros or blanks.
     for (size_t i = 0; i < m_ranges.size(); ++i)
-        parts << QString("(%1 = cast(cast(%1 as integer) as text) and cast(%1 as integer) between :area_lo%2 and :area_hi%2)")
-                     .arg(column)
-                     .arg(i);
+        parts << db.WholeCodeBetween(column, QString(":area_lo%1").arg(i), QString(":area_hi%1").arg(i));
     return "(" + parts.join(" or ") + ")";
 }
 
-void TAreaList::Bind(QSqlQuery& q) const
+void TAreaList::AddBindings(QVariantMap& bindings) const
 {
     for (int i = 0; i < m_words.size(); ++i)
-        q.bindValue(QString(":area_w%1").arg(i), m_words[i]);
+        bindings.insert(QString(":area_w%1").arg(i), m_words[i]);
     for (size_t i = 0; i < m_ranges.size(); ++i) {
-        q.bindValue(QString(":area_lo%1").arg(i), m_ranges[i].from);
-        q.bindValue(QString(":area_hi%1").arg(i), m_ranges[i].to);
+        bindings.insert(QString(":area_lo%1").arg(i), m_ranges[i].from);
+        bindings.insert(QString(":area_hi%1").arg(i), m_ranges[i].to);
     }
 }
 
@@ -193,6 +191,11 @@ TReportHooks& ReportHooks()
 }
 
 TReport::TReport(QSqlDatabase db, QStringList params, int decimals, TProgressCallback progress)
+    : TReport(std::make_shared<TReportSqliteDb>(std::move(db)), std::move(params), decimals, std::move(progress))
+{
+}
+
+TReport::TReport(std::shared_ptr<TReportDb> db, QStringList params, int decimals, TProgressCallback progress)
     : m_db(std::move(db)), m_items(std::move(params)), m_decimals(decimals), m_progress(std::move(progress))
 {
 }
@@ -247,34 +250,25 @@ QString TReport::Percent(int part, int whole) const
     return GeneralNumber(PercentToDecimals(double(part) / double(whole) * 100.0));
 }
 
-void TReport::BindCommon(QSqlQuery& q) const
+QVariantMap TReport::Bindings() const
 {
-    const QString sql = q.lastQuery();
     const QDate today = TClock::Today();
-    auto bind = [&](const char* name, const QVariant& v) {
-        static const QRegularExpression tail("[A-Za-z0-9_]");
-        const QString n = QString::fromLatin1(name);
-        for (qsizetype at = sql.indexOf(n); at >= 0; at = sql.indexOf(n, at + 1)) {
-            const qsizetype end = at + n.size();
-            if (end >= sql.size() || !tail.match(sql.mid(end, 1)).hasMatch()) {
-                q.bindValue(n, v);
-                return;
-            }
-        }
-    };
-    bind(":start", m_params.Start.toString("yyyy-MM-dd"));
-    bind(":stop", m_params.Stop.toString("yyyy-MM-dd"));
-    bind(":stop_next", m_params.Stop.addDays(1).toString("yyyy-MM-dd"));
-    bind(":citylid", m_params.CityLID);
-    bind(":now_date", today.toString("yyyy-MM-dd"));
-    bind(":now_year", today.year());
-    bind(":age_min", double(m_params.AgeMin));
-    bind(":age_max", double(m_params.AgeMax));
-    bind(":sex", m_params.Sex);
+    QVariantMap b = m_db->Bindings();
+    b.insert(":start", m_params.Start.toString("yyyy-MM-dd"));
+    b.insert(":stop", m_params.Stop.toString("yyyy-MM-dd"));
+    b.insert(":stop_next", m_params.Stop.addDays(1).toString("yyyy-MM-dd"));
+    b.insert(":citylid", m_params.CityLID);
+    b.insert(":cityname", m_params.CityName);
+    b.insert(":now_date", today.toString("yyyy-MM-dd"));
+    b.insert(":now_year", today.year());
+    b.insert(":age_min", double(m_params.AgeMin));
+    b.insert(":age_max", double(m_params.AgeMax));
+    b.insert(":sex", m_params.Sex);
     const QVariantMap extra = ExtraBindings();
     for (auto it = extra.begin(); it != extra.end(); ++it)
-        bind(it.key().toLatin1().constData(), it.value());
-    m_areas->Bind(q);
+        b.insert(it.key(), it.value());
+    m_areas->AddBindings(b);
+    return b;
 }
 
 void RunReport(TReport& report)

@@ -7,6 +7,7 @@
 // The report layer knows no windows: the windows library installs the preview and the
 // wait window's closing through ReportHooks(); without them (the command line) a report
 // only collects and lays out its pages.
+#include "reports/Unit_ReportDb.h"
 #include "reports/Unit_ReportLayout.h"
 #include <QDate>
 #include <QSqlDatabase>
@@ -48,9 +49,9 @@ public:
     // Every code in the order of the list (the ranges expanded), as the clause's items.
     QStringList Items() const;
     // The condition on column: true for a listed code, false for anything else (null too).
-    // Placeholders are named :area_w0..., :area_lo0..., :area_hi0...; Bind fills them.
-    QString Condition(const QString& column) const;
-    void Bind(QSqlQuery& q) const;
+    // Placeholders are named :area_w0..., :area_lo0..., :area_hi0...; AddBindings fills them.
+    QString Condition(const QString& column, const TReportDb& db) const;
+    void AddBindings(QVariantMap& bindings) const;
 
 private:
     QString m_text;
@@ -98,6 +99,7 @@ extern const char* const kEmptyAreaListText; // the warning for an area list tha
 class TReport {
 public:
     TReport(QSqlDatabase db, QStringList params, int decimals, TProgressCallback progress);
+    TReport(std::shared_ptr<TReportDb> db, QStringList params, int decimals, TProgressCallback progress);
     virtual ~TReport();
 
     // Reads the parameters, collects the data and lays out the pages.
@@ -111,6 +113,11 @@ public:
     // Lists: the statement returned no row, so there is nothing to preview.
     virtual bool NoData() const { return false; }
 
+    // The workstations the report covers, named in its header block; empty on a workstation,
+    // whose reports cover only its own register.
+    void SetScopeCaption(const QString& caption) { m_scopeCaption = caption; }
+    const QString& ScopeCaption() const { return m_scopeCaption; }
+
     double PercentToDecimals(double x) const;
     QString Percent(int part, int whole) const; // part / whole x 100, general format
 
@@ -118,21 +125,24 @@ protected:
     virtual void ParseParameters();
     virtual void CollectData() = 0;
     void Progress(int percent) const;
-    QSqlDatabase& Db() { return m_db; }
+    TReportDb& Db() { return *m_db; }
+    const TReportDb& Db() const { return *m_db; }
     const QStringList& Items() const { return m_items; }
     QString Item(int index) const;
     TReportLayout& PageLayout() { return m_layout; }
     TReportTable& PrintedTable() { return m_table; }
     // The statement's parameters every report binds where its text names them, and those
     // of the report's own.
-    void BindCommon(QSqlQuery& q) const;
+    QVariantMap Bindings() const;
+    std::vector<QSqlRecord> Select(const QString& sql) { return m_db->Select(sql, Bindings()); }
     virtual QVariantMap ExtraBindings() const { return {}; }
 
     TReportParams m_params;
 
 private:
-    QSqlDatabase m_db;
+    std::shared_ptr<TReportDb> m_db;
     QStringList m_items;
+    QString m_scopeCaption;
     int m_decimals;
     TProgressCallback m_progress;
     std::unique_ptr<TAreaList> m_areas;
@@ -150,3 +160,5 @@ QStringList ChoiceItems(int choice, int source);
 // The report of a choice 1 to 9 over a full parameter list; nullptr for another choice.
 std::unique_ptr<TReport> CreateReport(int choice, QSqlDatabase db, const QStringList& params, int decimals,
                                       TProgressCallback progress = nullptr);
+std::unique_ptr<TReport> CreateReport(int choice, std::shared_ptr<TReportDb> db, const QStringList& params,
+                                      int decimals, TProgressCallback progress = nullptr);

@@ -6,6 +6,7 @@
 #include "reports/Unit_Report5.h"
 #include "reports/Unit_Report6.h"
 #include "reports/Unit_Report7.h"
+#include "reports/Unit_ReportSqliteDb.h"
 
 QStringList ChoiceItems(int choice, int source)
 {
@@ -22,6 +23,12 @@ QStringList ChoiceItems(int choice, int source)
 
 std::unique_ptr<TReport> CreateReport(int choice, QSqlDatabase db, const QStringList& params, int decimals,
                                       TProgressCallback progress)
+{
+    return CreateReport(choice, std::make_shared<TReportSqliteDb>(std::move(db)), params, decimals, std::move(progress));
+}
+
+std::unique_ptr<TReport> CreateReport(int choice, std::shared_ptr<TReportDb> db, const QStringList& params,
+                                      int decimals, TProgressCallback progress)
 {
     switch (choice) {
     case 1: return std::make_unique<TReport1>(std::move(db), params, decimals, std::move(progress));

@@ -20,18 +20,6 @@ const char* const kReportCommandUsage =
 namespace {
 const int kNoData = 3;
 
-struct TCommand {
-    QString folder;
-    int choice = 0;
-    QDate from, to;
-    QString city;
-    QString areas = "1-100";
-    QString ageMin = "10", ageMax = "70";
-    QString sex = "2";
-    int source = 1;
-    QString pdf, csv;
-};
-
 QDate IsoDate(const QString& option, const QString& text)
 {
     const QDate d = QDate::fromString(text, "yyyy-MM-dd");
@@ -39,19 +27,14 @@ QDate IsoDate(const QString& option, const QString& text)
         throw AppException(QString::fromUtf8("%1: неверная дата \"%2\", нужна ГГГГ-ММ-ДД.").arg(option, text));
     return d;
 }
+} // namespace
 
-TCommand Parse(const QStringList& args)
+TReportOptions TReportOptions::Parse(const QStringList& args, int first,
+                                     const std::function<bool(const QString&, const QString&)>& extra)
 {
-    if (args.size() < 2)
-        throw AppException(QString::fromUtf8("Укажите папку базы данных и номер отчёта."));
-    TCommand c;
-    c.folder = args[0];
-    bool ok = false;
-    c.choice = args[1].toInt(&ok);
-    if (!ok || c.choice < 1 || c.choice > 9)
-        throw AppException(QString::fromUtf8("Неизвестный отчёт \"%1\": укажите номер от 1 до 9.").arg(args[1]));
+    TReportOptions c;
     c.from = c.to = TClock::Today();
-    for (int i = 2; i < args.size(); ++i) {
+    for (int i = first; i < args.size(); ++i) {
         const QString opt = args[i];
         if (i + 1 >= args.size())
             throw AppException(QString::fromUtf8("У параметра %1 нет значения.").arg(opt));
@@ -88,7 +71,7 @@ TCommand Parse(const QStringList& args)
             c.pdf = v;
         else if (opt == "--csv")
             c.csv = v;
-        else
+        else if (!extra || !extra(opt, v))
             throw AppException(QString::fromUtf8("Неизвестный параметр %1.").arg(opt));
     }
     if (c.pdf.isEmpty())
@@ -96,6 +79,58 @@ TCommand Parse(const QStringList& args)
     return c;
 }
 
+QStringList TReportOptions::Items(const QStringList& cityItems, int choice) const
+{
+    QStringList params = cityItems.isEmpty() ? QStringList{"*", "0"} : cityItems;
+    params << QString(areas).remove(' ') << ShortDateText(from) << ShortDateText(to) << ageMin << ageMax << sex;
+    params << ChoiceItems(choice, source);
+    return params;
+}
+
+int WriteReportFiles(TReport& report, const TReportOptions& c)
+{
+    report.Build();
+    QTextStream err(stderr), out(stdout);
+    if (report.Areas().Empty())
+        err << QString::fromUtf8(kEmptyAreaListText) << "\n";
+    if (report.NoData()) {
+        err << QString::fromUtf8(kNoDataText) << "\n";
+        return kNoData;
+    }
+    report.Layout().SaveToPdf(c.pdf);
+    if (!c.csv.isEmpty()) {
+        try {
+            report.Table().WriteCsv(c.csv);
+        } catch (...) {
+            QFile::remove(c.pdf);
+            throw;
+        }
+    }
+    out << QString::fromUtf8("Отчёт «%1» записан в %2, страниц: %3.\n")
+               .arg(report.Title(), c.pdf)
+               .arg(report.Layout().PageCount());
+    return 0;
+}
+
+int RunWithReportApplication(int argc, char** argv, const std::function<int(const QStringList&)>& run)
+{
+    // Fonts and the PDF writer need the GUI application, never a screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QLocale system = QLocale::system();
+    if (system.language() == QLocale::C)
+        system = QLocale(QLocale::Russian, QLocale::Russia);
+    QLocale::setDefault(system);
+    try {
+        return run(app.arguments().mid(2));
+    } catch (const std::exception& e) {
+        QTextStream(stderr) << ExceptionText(e) << "\n";
+        return 1;
+    }
+}
+
+namespace {
 // The city's name as the book spells it and its identifier, found by name ignoring letter case.
 QStringList FindCity(QSqlDatabase& db, const QString& name)
 {
@@ -110,57 +145,27 @@ QStringList FindCity(QSqlDatabase& db, const QString& name)
 
 int Run(const QStringList& args)
 {
-    const TCommand c = Parse(args);
-    const QString file = QDir(c.folder).filePath("velta.db");
+    if (args.size() < 2)
+        throw AppException(QString::fromUtf8("Укажите папку базы данных и номер отчёта."));
+    bool ok = false;
+    const int choice = args[1].toInt(&ok);
+    if (!ok || choice < 1 || choice > 9)
+        throw AppException(QString::fromUtf8("Неизвестный отчёт \"%1\": укажите номер от 1 до 9.").arg(args[1]));
+    const TReportOptions c = TReportOptions::Parse(args, 2);
+    const QString file = QDir(args[0]).filePath("velta.db");
     if (!TDatabase::HasWorkstationTable(file, "Document"))
-        throw AppException(QString::fromUtf8("В папке \"%1\" нет базы данных рабочего места velta.db.").arg(c.folder));
+        throw AppException(QString::fromUtf8("В папке \"%1\" нет базы данных рабочего места velta.db.").arg(args[0]));
     TScopedConnection connection("velta_report", file);
     QSqlDatabase& db = connection.Db();
 
     // The parameter list exactly as the wizard builds it.
-    QStringList params = c.city.isEmpty() ? QStringList{"*", "0"} : FindCity(db, c.city);
-    params << QString(c.areas).remove(' ') << ShortDateText(c.from) << ShortDateText(c.to) << c.ageMin << c.ageMax << c.sex;
-    params << ChoiceItems(c.choice, c.source);
-    std::unique_ptr<TReport> report = CreateReport(c.choice, db, params, 2);
-    report->Build();
-    QTextStream err(stderr), out(stdout);
-    if (report->Areas().Empty())
-        err << QString::fromUtf8(kEmptyAreaListText) << "\n";
-    if (report->NoData()) {
-        err << QString::fromUtf8(kNoDataText) << "\n";
-        return kNoData;
-    }
-    report->Layout().SaveToPdf(c.pdf);
-    if (!c.csv.isEmpty()) {
-        try {
-            report->Table().WriteCsv(c.csv);
-        } catch (...) {
-            QFile::remove(c.pdf);
-            throw;
-        }
-    }
-    out << QString::fromUtf8("Отчёт «%1» записан в %2, страниц: %3.\n")
-               .arg(report->Title(), c.pdf)
-               .arg(report->Layout().PageCount());
-    return 0;
+    const QStringList params = c.Items(c.city.isEmpty() ? QStringList() : FindCity(db, c.city), choice);
+    std::unique_ptr<TReport> report = CreateReport(choice, db, params, 2);
+    return WriteReportFiles(*report, c);
 }
 } // namespace
 
 int RunAdminReportCommand(int argc, char** argv)
 {
-    // Fonts and the PDF writer need the GUI application, never a screen.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    QLocale system = QLocale::system();
-    if (system.language() == QLocale::C)
-        system = QLocale(QLocale::Russian, QLocale::Russia);
-    QLocale::setDefault(system);
-    const QStringList args = app.arguments().mid(2);
-    try {
-        return Run(args);
-    } catch (const std::exception& e) {
-        QTextStream(stderr) << ExceptionText(e) << "\n";
-        return 1;
-    }
+    return RunWithReportApplication(argc, argv, Run);
 }

@@ -48,13 +48,19 @@ void AddTitleMemo(TReportLayout& layout, const QStringList& lines, double pointS
     band.GrowToFit();
 }
 
-void AddSummaryHeader(TReportLayout& layout, const TReportParams& p, bool shortAreaCaption)
+void AddSummaryHeader(TReportLayout& layout, const TReportParams& p, bool shortAreaCaption, const QString& scope)
 {
     const double h = kLineHeight + 1;
     FramedRow(layout, h, {{126, ""}, {17, "День"}, {17, "Месяц"}, {17, "Год"}});
     FramedRow(layout, h, {{126, " Начало отчётного периода"}, {17, Day(p.Start)}, {17, Month(p.Start)}, {17, Year(p.Start)}});
     FramedRow(layout, h, {{126, " Окончание отчётного периода"}, {17, Day(p.Stop)}, {17, Month(p.Stop)}, {17, Year(p.Stop)}});
     Separator(layout, h);
+    if (!scope.isEmpty()) {
+        // A workstation's name and its polyclinic's may take a second line.
+        TReportBand& b = FramedRow(layout, 2 * kLineHeight + 1, {{106, " Охват отчёта"}, {71, scope}});
+        b.cells[0].Center();
+        b.cells[1].Wrap().Size(10);
+    }
     {
         TReportBand& b = FramedRow(layout, h, {{106, " Название населённого пункта"}, {71, p.CityCaption()}});
         b.cells[0].Center();
@@ -93,7 +99,7 @@ void AddSummaryHeader(TReportLayout& layout, const TReportParams& p, bool shortA
     FramedRow(layout, h, {{7, ""}, {122, "Показатели"}, {24, "Абс."}, {24, "%"}}, Qt::AlignCenter);
 }
 
-void AddListHeader(TReportLayout& layout, const TReportParams& p)
+void AddListHeader(TReportLayout& layout, const TReportParams& p, const QString& scope)
 {
     const double h = kLineHeight;
     const double valueLeft = 110;
@@ -111,6 +117,8 @@ void AddListHeader(TReportLayout& layout, const TReportParams& p)
     row(h, "", {{17, "День"}, {17, "Месяц"}, {17, "Год"}});
     row(h, "Начало отчётного периода", {{17, Day(p.Start)}, {17, Month(p.Start)}, {17, Year(p.Start)}});
     row(h, "Окончание отчётного периода", {{17, Day(p.Stop)}, {17, Month(p.Stop)}, {17, Year(p.Stop)}});
+    if (!scope.isEmpty())
+        row(h, "Охват отчёта", {{120, scope}}, Qt::AlignLeft | Qt::AlignVCenter);
     row(h, "Название населённого пункта", {{120, p.CityCaption()}}, Qt::AlignLeft | Qt::AlignVCenter);
     row(4 * h, "Номер (номера) терапевтического участка \n(участков)\n(заполнение не обязательно для сельской\nместности)",
         {{120, p.AreaText}}, Qt::AlignLeft | Qt::AlignVCenter);

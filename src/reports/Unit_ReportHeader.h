@@ -13,10 +13,13 @@ void AddTitleMemo(TReportLayout& layout, const QStringList& lines, double pointS
 // The framed header block of the summary reports, rows 1 to 14 (the last being the head of
 // the table "Показатели", "Абс.", "%"). shortAreaCaption: the three-line wording of the area
 // row that reports 3 and 4 use, with the area text on the cell's second line.
-void AddSummaryHeader(TReportLayout& layout, const TReportParams& params, bool shortAreaCaption);
+// scope: the workstations a regional report covers ("Регион", a polyclinic, a workstation),
+// printed as a row of its own above the city; a workstation's report has none.
+void AddSummaryHeader(TReportLayout& layout, const TReportParams& params, bool shortAreaCaption,
+                      const QString& scope = QString());
 
 // The unframed parameter block of the patient lists' title band.
-void AddListHeader(TReportLayout& layout, const TReportParams& params);
+void AddListHeader(TReportLayout& layout, const TReportParams& params, const QString& scope = QString());
 
 // The "X" under the chosen sex: cells for "Все", "   Мужской  ", "  Женский  ".
 QStringList SexMarks(int sex);

@@ -36,8 +36,8 @@ public:
     const std::vector<TSummaryRow>& Rows() const { return m_rows; }
 
     // The filter every counted document meets and the age expression it uses.
-    static QString AgeExpression();
-    static QString BaseFilter();
+    static QString AgeExpression(const TReportDb& db);
+    static QString BaseFilter(const TReportDb& db);
 
 protected:
     virtual std::vector<TCounterCondition> Conditions() const = 0;
@@ -48,6 +48,13 @@ protected:
     virtual void FillTable() = 0;
     // After FillTable: report 1's two statements.
     virtual void ExtraSteps() {}
+    // A grouping of the counts: an expression over the statement's tables (and the joins
+    // it needs), one result row per value; none by default.
+    virtual QString GroupExpression() const { return {}; }
+    virtual QString GroupJoins() const { return {}; }
+    // The counts of every group, when GroupExpression is set: the group's value, then the
+    // counts as Counts() orders them.
+    std::vector<std::pair<QVariant, std::vector<int>>> CountGroups(const std::vector<TCounterCondition>& conditions);
 
     void CollectData() override;
     // A row of the main table: number, caption, count and percentage cells.
