@@ -3,6 +3,7 @@
 #include "FuzzSupport.h"
 #include "app/Unit_Exceptions.h"
 #include "reports/Unit_ReportBase.h"
+#include "reports/Unit_ReportSqliteDb.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -12,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const TAreaList list(text);
         if (list.Items().size() > TAreaList::MaxCodes + list.Words().size())
             __builtin_trap();
-        list.Condition("ra.areacode");
+        list.Condition("ra.areacode", TReportSqliteDb(QSqlDatabase()));
         BuildAreaClause(text);
     } catch (const AppException&) {
     }
