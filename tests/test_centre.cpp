@@ -187,6 +187,9 @@ private slots:
         const QString status = TCentreStatus::Text(TCentreStatus::Read(db));
         QVERIFY2(status.contains(U("КАБИНЕТ 3")), qPrintable(status));
         QVERIFY(status.contains(U("пропусков нет")));
+        // A first export covers everything never exported: its period starts at the zero
+        // moment, shown as such rather than as a date of 1899.
+        QVERIFY2(status.contains(U("период с начала учёта по ")) && !status.contains("1899"), qPrintable(status));
     }
 
     void repeatedOlderUpdatedAndDeleted()

@@ -210,7 +210,7 @@ int Receive(const TArgs& a, QTextStream& out, QTextStream& err)
                 rows << QString("%1 %2").arg(table).arg(n);
             out << "Принят " << (r.Sealed ? "зашифрованный" : "незашифрованный") << " файл " << QFileInfo(file).fileName()
                 << ": рабочее место " << r.WstGID << ", период с "
-                << r.PeriodStart.toString("dd.MM.yyyy hh:mm:ss") << " по " << r.PeriodEnd.toString("dd.MM.yyyy hh:mm:ss")
+                << TCentreStatus::ShownMoment(r.PeriodStart) << " по " << TCentreStatus::ShownMoment(r.PeriodEnd)
                 << "; строк: " << rows.join(", ") << "\n";
         } catch (const ERplException& e) {
             out.flush();

@@ -1,12 +1,22 @@
 #include "centre/Unit_CentreStatus.h"
 #include "centre/Unit_PgConnection.h"
+#include "exchange/RplThreads.h"
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <map>
 
 namespace {
 QDateTime Moment(const QVariant& v) { return QDateTime::fromString(v.toString(), "yyyy-MM-dd hh:mm:ss"); }
-QString Shown(const QDateTime& m) { return m.isValid() ? m.toString("dd.MM.yyyy hh:mm:ss") : QString("—"); }
+QString Shown(const QDateTime& m) { return TCentreStatus::ShownMoment(m); }
+}
+
+QString TCentreStatus::ShownMoment(const QDateTime& m)
+{
+    if (!m.isValid())
+        return QString("—");
+    if (m == ZeroMoment())
+        return QString::fromUtf8("начала учёта");
+    return m.toString("dd.MM.yyyy hh:mm:ss");
 }
 
 QList<TWorkstationStatus> TCentreStatus::Read(TPgConnection& db)

@@ -23,4 +23,7 @@ class TCentreStatus {
 public:
     static QList<TWorkstationStatus> Read(TPgConnection& db);
     static QString Text(const QList<TWorkstationStatus>& list);
+    // A moment of an export's period as the centre prints it. A workstation's first export
+    // starts at the zero moment (rows never exported before): "начала учёта", not 30.12.1899.
+    static QString ShownMoment(const QDateTime& m);
 };
