@@ -121,14 +121,6 @@ QString TCentreReportDb::FirstOfEach(const QString& columns, const QString& part
     return QString("select distinct on (%2) %1 %4 order by %2, %3").arg(columns, partition, order, fromWhere);
 }
 
-// Over the region a look-up per row (a sub-plan PostgreSQL runs for every row) costs seconds:
-// every patient's latest date at once, joined.
-TReportDb::TLatestDate TCentreReportDb::LatestDocumentDate(const QString& doc, const QString& person) const
-{
-    return {", (select d2.RgnWst, d2.prnlid, max(d2.docdate) as lastdate from document d2 group by d2.RgnWst, d2.prnlid) ld",
-            QString("ld.prnlid = %2.prnlid and ld.RgnWst = %2.RgnWst and %1.docdate = ld.lastdate").arg(doc, person)};
-}
-
 QString TCentreReportDb::Key(const QString& alias) const { return alias + ".RgnWst, "; }
 
 // The workstation's number above the 32 bits of the local identifier.

@@ -20,7 +20,6 @@ public:
     QString WholeCodeBetween(const QString& column, const QString& lo, const QString& hi) const override;
     QString FirstOfEach(const QString& columns, const QString& partition, const QString& order,
                         const QString& fromWhere) const override;
-    TLatestDate LatestDocumentDate(const QString& doc, const QString& person) const override;
     QString Key(const QString& alias) const override;
     QString RowIdentity(const QString& alias, const QString& column) const override;
     QString Same(const QString& a, const QString& b) const override;
