@@ -159,8 +159,7 @@ public:
             const QString text = Numbered(sql, bindings, values);
             TPgConnection& db = *Region().db;
             TPgTransaction t(db);
-            for (const char* set : {"set local enable_nestloop = off", "set local work_mem = '256MB'", "set local jit = off",
-                                    "set local max_parallel_workers_per_gather = 0"})
+            for (const QString& set : StatementSettings())
                 db.Exec(set);
             const TPgResult plan = db.Exec("explain (analyze, buffers) " + text, values);
             std::fprintf(stderr, "%s\n", qPrintable(text));

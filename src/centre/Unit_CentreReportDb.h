@@ -14,6 +14,8 @@ public:
     TCentreReportDb(TPgConnection& db, QList<int> workstations);
 
     std::vector<QSqlRecord> Select(const QString& sql, const QVariantMap& bindings) override;
+    // The "set local" statements every report statement runs under, in its own transaction.
+    static QStringList StatementSettings();
     QString DaysBetween(const QString& later, const QString& earlier) const override;
     QString Truncated(const QString& expr) const override;
     QString SortKey(const QString& column) const override;
