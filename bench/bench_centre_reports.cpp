@@ -19,6 +19,7 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <QRandomGenerator>
+#include <QThread>
 #include "BenchMain.h"
 #include <cstdio>
 #include <memory>
@@ -111,7 +112,16 @@ void Generate(TPgConnection& db)
             db.CopyRow({w, 9, d, 1});
     db.CopyEnd();
     t.Commit();
-    db.Exec("analyze");
+    // The state autovacuum leaves a received region in: statistics, and the visibility map
+    // that lets an index answer without the table's rows. A vacuum right after the load may
+    // find the server's own analysis of the new tables still looking at them, and leave the
+    // pages unmarked: it is repeated until the documents' pages are.
+    for (int i = 0; i < 20; ++i) {
+        db.Exec("vacuum analyze");
+        if (db.Exec("select relallvisible >= relpages from pg_class where relname = 'document'").Scalar().toString() == "t")
+            break;
+        QThread::msleep(500);
+    }
 }
 
 struct TRegion {

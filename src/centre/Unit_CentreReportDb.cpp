@@ -126,11 +126,20 @@ QString TCentreReportDb::WholeCodeBetween(const QString& column, const QString& 
 }
 
 // distinct on lets the planner expect one row per group (a numbered row "= 1" it expects
-// almost never, and then joins the rest row by row).
+// almost never, and then joins the rest row by row). The groups are ordered in the direction
+// of the first ordering column, so that a latest-first choice reads the documents' index
+// backwards instead of sorting them.
 QString TCentreReportDb::FirstOfEach(const QString& columns, const QString& partition, const QString& order,
                                      const QString& fromWhere) const
 {
-    return QString("select distinct on (%2) %1 %4 order by %2, %3").arg(columns, partition, order, fromWhere);
+    QString groups = partition;
+    if (order.section(',', 0, 0).trimmed().endsWith(" desc", Qt::CaseInsensitive)) {
+        QStringList items;
+        for (const QString& item : partition.split(',', Qt::SkipEmptyParts))
+            items << item.trimmed() + " desc";
+        groups = items.join(", ");
+    }
+    return QString("select distinct on (%2) %1 %4 order by %5, %3").arg(columns, partition, order, fromWhere, groups);
 }
 
 QString TCentreReportDb::Key(const QString& alias) const { return alias + ".RgnWst, "; }
