@@ -157,31 +157,6 @@ QString DeletedFilter(const QString& alias)
     return QString("not exists (select 1 from DeletedDocument x where x.RgnWst = %1.RgnWst and x.DocLID = %1.DocLID)").arg(alias);
 }
 
-// The planner's statistics of the tables an archive changed much. A table filled by COPY has
-// none until autovacuum comes round to it, and the region's reports planned without them join
-// the register row by row; a table whose received rows are a tenth of it or more is analysed
-// in the receive's own transaction (a sample of rows, cheap beside the receive), in the
-// schema's order so that two receives never wait on each other crosswise.
-void AnalyseChanged(TPgConnection& db, const QList<std::pair<QString, int>>& counts)
-{
-    std::map<QString, qint64> changed;
-    for (const auto& [table, rows] : counts)
-        changed[table.toLower()] += rows;
-    // Deleted documents take rows from every document table.
-    const qint64 deleted = changed[QStringLiteral("deleteddocument")];
-    for (const TTableDef& t : TSchema::Tables()) {
-        const QString name = L(t.name);
-        const qint64 rows = changed[name.toLower()] + (IsDocumentTable(name) ? deleted : 0);
-        if (rows <= 0)
-            continue;
-        const double known =
-            db.Exec("select reltuples from pg_class where oid = to_regclass($1)", {name.toLower()}).Scalar().toDouble();
-        // Never analysed: -1.
-        if (known < 0 || double(rows) * 10 >= known)
-            db.Exec("analyze " + name);
-    }
-}
-
 // Moves the staged rows of a keyed table into the table: new keys are added, a known key is
 // replaced only by a row with a later LastUpdate. Returns the statement.
 QString MergeStatement(const TTableDef& t, const QString& returning = QString())
@@ -413,7 +388,6 @@ TReceiveResult TCentreReceiver::Receive(const QString& file, const QDateTime& no
                   "values ($1, $2, $3, $4, $5, $6, $7, $8)",
                   {wst, QFileInfo(file).fileName(), start, end, now,
                    QString::fromUtf8(QJsonDocument(counts).toJson(QJsonDocument::Compact)), content, result.Sealed});
-        AnalyseChanged(m_db, result.RowCounts);
         tr.Commit();
     } catch (const ERplException& e) {
         throw ERplException(Refused(file, e.Message()));
