@@ -3,6 +3,11 @@
 // of the wizard's nine choices for the whole region and the region's comparison page, beside
 // a plain count(*) of the period's documents in the same run as the baseline. The region is
 // written with COPY, every workstation numbering its patients and documents from 1.
+//
+// VELTA_BENCH_PATIENTS scales the region (documents twice the patients). VELTA_BENCH_CENTRE_DB,
+// a libpq connection string, runs the reports on that database instead of a private server:
+// the region is written there when it holds no regional schema yet and reused as it is
+// otherwise, so that plans can be studied in psql between runs.
 #include "PgTestServer.h"
 #include "app/Unit_Clock.h"
 #include "centre/Unit_CentreRegionReport.h"
@@ -14,6 +19,7 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <QRandomGenerator>
+#include <QThread>
 #include "BenchMain.h"
 #include <cstdio>
 #include <memory>
@@ -21,8 +27,12 @@
 namespace {
 constexpr int kHospitals = 20;
 constexpr int kWorkstations = 40;
-constexpr int kPatients = 1000000;
-constexpr int kDocuments = 2000000;
+const int kPatients = [] {
+    bool ok = false;
+    const int n = qEnvironmentVariableIntValue("VELTA_BENCH_PATIENTS", &ok);
+    return ok && n >= kWorkstations ? n : 1000000;
+}();
+const int kDocuments = 2 * kPatients;
 const QDate kFrom(2025, 6, 1), kTo(2026, 6, 1);
 
 void Generate(TPgConnection& db)
@@ -102,19 +112,38 @@ void Generate(TPgConnection& db)
             db.CopyRow({w, 9, d, 1});
     db.CopyEnd();
     t.Commit();
-    db.Exec("analyze");
+    // The state autovacuum leaves a received region in: statistics, and the visibility map
+    // that lets an index answer without the table's rows. A vacuum right after the load may
+    // find the server's own analysis of the new tables still looking at them, and leave the
+    // pages unmarked: it is repeated until the documents' pages are.
+    for (int i = 0; i < 20; ++i) {
+        db.Exec("vacuum analyze");
+        if (db.Exec("select relallvisible >= relpages from pg_class where relname = 'document'").Scalar().toString() == "t")
+            break;
+        QThread::msleep(500);
+    }
 }
 
 struct TRegion {
-    TPgTestServer server;
+    std::unique_ptr<TPgTestServer> server;
     std::unique_ptr<TPgConnection> db;
     TRegion()
     {
         QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
         TClock::SetFixed(QDateTime(QDate(2026, 12, 10), QTime(10, 0)));
-        if (!server.IsRunning())
-            qFatal("%s", qPrintable(server.Error()));
-        db = std::make_unique<TPgConnection>(server.CreateDatabase("region"));
+        const QString given = qEnvironmentVariable("VELTA_BENCH_CENTRE_DB");
+        if (given.isEmpty()) {
+            server = std::make_unique<TPgTestServer>();
+            if (!server->IsRunning())
+                qFatal("%s", qPrintable(server->Error()));
+            db = std::make_unique<TPgConnection>(server->CreateDatabase("region"));
+        } else {
+            db = std::make_unique<TPgConnection>(given);
+            if (TCentreSchema::Exists(*db)) {
+                std::fprintf(stderr, "region reused as it is\n");
+                return;
+            }
+        }
         TCentreSchema::Create(*db);
         QElapsedTimer t;
         t.start();
@@ -140,11 +169,14 @@ public:
             const QString text = Numbered(sql, bindings, values);
             TPgConnection& db = *Region().db;
             TPgTransaction t(db);
-            for (const char* set : {"set local enable_nestloop = off", "set local work_mem = '256MB'", "set local jit = off",
-                                    "set local max_parallel_workers_per_gather = 0"})
+            for (const QString& set : StatementSettings())
                 db.Exec(set);
             const TPgResult plan = db.Exec("explain (analyze, buffers) " + text, values);
             std::fprintf(stderr, "%s\n", qPrintable(text));
+            QStringList shown;
+            for (const QVariant& v : values)
+                shown << (v.isNull() ? QStringLiteral("null") : "'" + v.toString() + "'");
+            std::fprintf(stderr, "-- values: %s\n", qPrintable(shown.join(", ")));
             for (int i = 0; i < plan.Rows(); ++i)
                 std::fprintf(stderr, "%s\n", qPrintable(plan.Value(i, 0).toString()));
         }

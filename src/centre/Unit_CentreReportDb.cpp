@@ -51,24 +51,36 @@ QString TCentreReportDb::Numbered(const QString& sql, const QVariantMap& binding
     return out;
 }
 
+QStringList TCentreReportDb::StatementSettings()
+{
+    // A report reads most of the region's register in one statement. The planner's guess of
+    // the rows that pass the report's filters (an age computed from the birth date, the area
+    // codes) and of the rows that join on a workstation's number and a local identifier is far
+    // too low: it would then join half a million rows one by one through the indexes, or join
+    // two tables on the workstation's number alone before the table that links them. Hash
+    // joins, in the order the statement writes them (each table joined by its full key to one
+    // before it), and the memory to sort the period's documents, for this statement alone.
+    return {
+        "set local enable_nestloop = off",
+        "set local join_collapse_limit = 1",
+        "set local work_mem = '256MB'",
+        "set local jit = off",
+        // Parallel workers would each sort the period's documents again.
+        "set local max_parallel_workers_per_gather = 0",
+    };
+}
+
 std::vector<QSqlRecord> TCentreReportDb::Select(const QString& sql, const QVariantMap& bindings)
 {
     QVariantList values;
     const QString text = Numbered(sql, bindings, values);
-    // A report reads most of the region's register in one statement. The planner's guess of
-    // the rows that join on a workstation's number and a local identifier is far too low,
-    // and it would then join half a million rows one by one through the indexes: hash
-    // joins, and the memory to sort the period's documents, for this statement alone.
     const bool own = !m_db.InTransaction();
     if (own)
         m_db.Begin();
     TPgResult result;
     try {
-        m_db.Exec("set local enable_nestloop = off");
-        m_db.Exec("set local work_mem = '256MB'");
-        m_db.Exec("set local jit = off");
-        // Parallel workers would each sort the period's documents again.
-        m_db.Exec("set local max_parallel_workers_per_gather = 0");
+        for (const QString& setting : StatementSettings())
+            m_db.Exec(setting);
         result = m_db.Exec(text, values);
         if (own)
             m_db.Commit();
@@ -114,19 +126,20 @@ QString TCentreReportDb::WholeCodeBetween(const QString& column, const QString& 
 }
 
 // distinct on lets the planner expect one row per group (a numbered row "= 1" it expects
-// almost never, and then joins the rest row by row).
+// almost never, and then joins the rest row by row). The groups are ordered in the direction
+// of the first ordering column, so that a latest-first choice reads the documents' index
+// backwards instead of sorting them.
 QString TCentreReportDb::FirstOfEach(const QString& columns, const QString& partition, const QString& order,
                                      const QString& fromWhere) const
 {
-    return QString("select distinct on (%2) %1 %4 order by %2, %3").arg(columns, partition, order, fromWhere);
-}
-
-// Over the region a look-up per row (a sub-plan PostgreSQL runs for every row) costs seconds:
-// every patient's latest date at once, joined.
-TReportDb::TLatestDate TCentreReportDb::LatestDocumentDate(const QString& doc, const QString& person) const
-{
-    return {", (select d2.RgnWst, d2.prnlid, max(d2.docdate) as lastdate from document d2 group by d2.RgnWst, d2.prnlid) ld",
-            QString("ld.prnlid = %2.prnlid and ld.RgnWst = %2.RgnWst and %1.docdate = ld.lastdate").arg(doc, person)};
+    QString groups = partition;
+    if (order.section(',', 0, 0).trimmed().endsWith(" desc", Qt::CaseInsensitive)) {
+        QStringList items;
+        for (const QString& item : partition.split(',', Qt::SkipEmptyParts))
+            items << item.trimmed() + " desc";
+        groups = items.join(", ");
+    }
+    return QString("select distinct on (%2) %1 %4 order by %5, %3").arg(columns, partition, order, fromWhere, groups);
 }
 
 QString TCentreReportDb::Key(const QString& alias) const { return alias + ".RgnWst, "; }

@@ -14,13 +14,14 @@ public:
     TCentreReportDb(TPgConnection& db, QList<int> workstations);
 
     std::vector<QSqlRecord> Select(const QString& sql, const QVariantMap& bindings) override;
+    // The "set local" statements every report statement runs under, in its own transaction.
+    static QStringList StatementSettings();
     QString DaysBetween(const QString& later, const QString& earlier) const override;
     QString Truncated(const QString& expr) const override;
     QString SortKey(const QString& column) const override;
     QString WholeCodeBetween(const QString& column, const QString& lo, const QString& hi) const override;
     QString FirstOfEach(const QString& columns, const QString& partition, const QString& order,
                         const QString& fromWhere) const override;
-    TLatestDate LatestDocumentDate(const QString& doc, const QString& person) const override;
     QString Key(const QString& alias) const override;
     QString RowIdentity(const QString& alias, const QString& column) const override;
     QString Same(const QString& a, const QString& b) const override;

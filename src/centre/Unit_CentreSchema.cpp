@@ -42,9 +42,11 @@ QStringList TCentreSchema::CreateStatements(const TTableDef& t)
     QStringList sql{QString("create table %1 (%2)").arg(QLatin1String(t.name), cols.join(", "))};
     if (key.isEmpty() && TSchema::Column(QLatin1String(t.name), "DocLID"))
         sql << QString("create index %1_RgnWst_DocLID on %1 (RgnWst, DocLID)").arg(QLatin1String(t.name));
-    // A region's reports go from patients to documents.
+    // A region's reports go from patients to documents, and take each patient's first or
+    // latest document: in this index's order (read forwards or backwards), with the kind
+    // beside it, they need neither a sort of the period's documents nor the table's rows.
     if (Same(t.name, "Document"))
-        sql << "create index Document_RgnWst_PrnLID on Document (RgnWst, PrnLID)";
+        sql << "create index Document_RgnWst_PrnLID on Document (RgnWst, PrnLID, DocDate, DocLID) include (DtpGID)";
     return sql;
 }
 

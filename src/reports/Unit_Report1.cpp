@@ -50,36 +50,45 @@ void TReport1::FillTable()
            Percent(m_counts[fresh] + m_counts[before], Total()), 2);
 }
 
-int TReport1::CountPersons(bool withHypertension)
+void TReport1::CountPersons()
 {
     const TReportDb& db = Db();
     const QString age = QString("(%1/365.0)").arg(db.DaysBetween(":now_date", "p.prndate"));
-    // A patient is one person of one workstation: in the region the local identifier alone
-    // repeats.
-    const QString person = db.RowIdentity("p", "prnlid");
-    QString sql = QString("select count(distinct %1) from person p, document d, address a, city c, registrationarea ra")
-                      .arg(person);
-    const TReportDb::TLatestDate latest = db.LatestDocumentDate("d", "p");
-    if (withHypertension)
-        sql += ", primdiag pd" + latest.from;
-    sql += " where d.prnlid = p.prnlid" + db.Same("d", "p") + " and a.adrlid = p.adrlid" + db.Same("a", "p") +
-           " and c.citylid = a.citylid" + db.Same("c", "a") + " and ra.arealid = p.arealid" + db.Same("ra", "p") +
-           " and " + db.InScope("d") +
-           " and (p.prnsex = :sex or :sex = 2)"
-           " and " + Areas().Condition("ra.areacode", db) +
-           " and (" + age + " >= :age_min and " + age + " <= :age_max)"
-           " and (d.DocDate>=:start and d.DocDate<=:stop)"
-           " and " + db.CityCondition("c");
-    if (withHypertension)
-        sql += " and " + latest.condition + " and pd.doclid = d.doclid" + db.Same("pd", "d") + " and (pd.diaggid = 9)";
+    const QString inPeriod = "d.DocDate>=:start and d.DocDate<=:stop";
+    // Both counts in one pass over the documents, grouped by patient (a patient is one person
+    // of one workstation: in the region the local identifier alone repeats). Examined: a
+    // document in the period. With hypertension: besides, the patient's latest document falls
+    // in the period and carries the diagnosis 9; latestWith9, the latest date of a document of
+    // the period with that diagnosis, is then his latest date.
+    const QString perPatient =
+        QString("select %1d.prnlid, max(case when %2 then 1 else 0 end) as examined, max(d.docdate) as latest,"
+                " max(case when (%2) and h.doclid is not null then d.docdate end) as latestwith9"
+                " from document d left join (select distinct %3pd.doclid from primdiag pd where pd.diaggid = 9) h"
+                " on h.doclid = d.doclid%4"
+                " where %5 group by %1d.prnlid")
+            .arg(db.Key("d"), inPeriod, db.Key("pd"), db.Same("h", "d"), db.InScope("d"));
+    const QString sql =
+        QString("select count(*), coalesce(sum(case when g.latestwith9 = g.latest then 1 else 0 end), 0)"
+                " from (%1) g"
+                " join person p on p.prnlid = g.prnlid%2"
+                " join address a on a.adrlid = p.adrlid%3"
+                " join city c on c.citylid = a.citylid%4"
+                " join registrationarea ra on ra.arealid = p.arealid%5"
+                " where g.examined = 1"
+                " and (p.prnsex = :sex or :sex = 2)"
+                " and %6"
+                " and (%7 >= :age_min and %7 <= :age_max)"
+                " and %8")
+            .arg(perPatient, db.Same("p", "g"), db.Same("a", "p"), db.Same("c", "a"), db.Same("ra", "p"),
+                 Areas().Condition("ra.areacode", db), age, db.CityCondition("c"));
     const std::vector<QSqlRecord> rows = Select(sql);
-    return rows.empty() ? 0 : rows.front().value(0).toInt();
+    m_examined = rows.empty() ? 0 : rows.front().value(0).toInt();
+    m_hypertensive = rows.empty() ? 0 : rows.front().value(1).toInt();
 }
 
 void TReport1::ExtraSteps()
 {
-    m_examined = CountPersons(false);
-    m_hypertensive = CountPersons(true);
+    CountPersons();
     m_rows[0].cells[2] = QString::number(m_examined);
     m_rows[1].cells[2] = QString::number(m_hypertensive);
     m_rows[1].cells[3] = QString::number(RoundHalfEven(m_hypertensive, m_examined));

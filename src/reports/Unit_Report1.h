@@ -1,6 +1,6 @@
 #pragma once
 // Report 1: results of the active detection of arterial hypertension by polyclinic and
-// therapeutic area. Rows 1 and 2 come from two statements of their own over every
+// therapeutic area. Rows 1 and 2 come from one statement of their own over every
 // patient examined in the period (age today); rows 3 to 6 from the summary walk.
 #include "reports/Unit_SummaryReport.h"
 
@@ -21,7 +21,8 @@ protected:
     void ExtraSteps() override;
 
 private:
-    int CountPersons(bool withHypertension);
+    // Rows 1 and 2: m_examined and m_hypertensive.
+    void CountPersons();
     int m_examined = 0;
     int m_hypertensive = 0;
 };

@@ -48,13 +48,6 @@ public:
     // The identifier of a row among all the database holds: "alias.RgnWst, " before a local
     // identifier in select lists, partitions and orderings; empty on a workstation.
     virtual QString Key(const QString& /*alias*/) const { return {}; }
-    // "The document (alias doc) is of the latest date among its patient's (alias person)
-    // documents": what the statement's from list gains (", ..." or nothing) and the condition.
-    struct TLatestDate {
-        QString from;
-        QString condition;
-    };
-    virtual TLatestDate LatestDocumentDate(const QString& doc, const QString& person) const;
     // One value telling apart the rows of alias by their local identifier column.
     virtual QString RowIdentity(const QString& alias, const QString& column) const { return alias + "." + column; }
     // " and a.RgnWst = b.RgnWst": the join condition's part for rows of one workstation.

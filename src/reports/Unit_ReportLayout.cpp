@@ -11,6 +11,7 @@
 #include <QPdfWriter>
 #include <QPen>
 #include <map>
+#include <vector>
 #include <tuple>
 
 namespace {
@@ -35,20 +36,69 @@ QFont CellFont(const TReportCell& c)
 
 // Long lists measure many cells in a few fonts: the metrics are kept per font. The store is
 // never destroyed, so no font outlives the application's font database at exit.
-QFontMetricsF MeasuringMetrics(const TReportCell& c)
+//
+// Shaping a text to measure it costs far more than anything else a list does with a row, and
+// most of a list's texts (names, a city, a street) fit their cells with room to spare: the
+// advances of the single characters, kept per font, add up to an upper bound of the shaped
+// width (kerning and ligatures only narrow a run of these scripts), and a text well inside
+// the width by that bound needs no shaping. Only the rest is measured as painted.
+class TMeasure {
+public:
+    explicit TMeasure(const TReportCell& c);
+    const QFontMetricsF& Metrics() const { return m_metrics; }
+    // True when the text is surely no wider than width pixels, from its characters alone.
+    bool SurelyFits(const QString& text, double width) const;
+
+private:
+    struct TFont {
+        QFontMetricsF metrics;
+        std::vector<double> advances; // per UTF-16 code unit; negative until measured
+    };
+    static QMutex& Lock()
+    {
+        static QMutex lock;
+        return lock;
+    }
+    TFont* m_font;
+    QFontMetricsF m_metrics;
+};
+
+TMeasure::TMeasure(const TReportCell& c) : m_font(nullptr), m_metrics(QFont())
 {
-    static QMutex lock;
-    static auto* fonts = new std::map<std::tuple<QString, int, bool>, QFontMetricsF>;
+    static auto* fonts = new std::map<std::tuple<QString, int, bool>, TFont>;
     const int pixels = qRound(c.pointSize * kMeasureDpi / 72.0);
     const auto key = std::make_tuple(c.fontFamily, pixels, c.bold);
-    QMutexLocker locked(&lock);
+    QMutexLocker locked(&Lock());
     auto it = fonts->find(key);
     if (it == fonts->end()) {
         QFont font = CellFont(c);
         font.setPixelSize(pixels);
-        it = fonts->emplace(key, QFontMetricsF(font)).first;
+        it = fonts->emplace(key, TFont{QFontMetricsF(font), std::vector<double>(0x10000, -1.0)}).first;
     }
-    return it->second;
+    m_font = &it->second;
+    m_metrics = m_font->metrics;
+}
+
+bool TMeasure::SurelyFits(const QString& text, double width) const
+{
+    // A margin for the rare kerning pair that widens a run.
+    const double limit = width * 0.95;
+    double sum = 0;
+    QMutexLocker locked(&Lock());
+    for (const QChar ch : text) {
+        // Pairs of surrogates, marks, tabs and other controls and formats are left to the shaper.
+        const QChar::Category kind = ch.category();
+        if (ch.isSurrogate() || kind == QChar::Mark_NonSpacing || kind == QChar::Mark_Enclosing
+            || kind == QChar::Mark_SpacingCombining || kind == QChar::Other_Control || kind == QChar::Other_Format)
+            return false;
+        double& known = m_font->advances[ch.unicode()];
+        if (known < 0)
+            known = m_font->metrics.horizontalAdvance(ch);
+        sum += known;
+        if (sum > limit)
+            return false;
+    }
+    return true;
 }
 
 double PixelsToMm(double px) { return px * 25.4 / kMeasureDpi; }
@@ -123,22 +173,22 @@ QStringList TReportCell::Lines() const
     const QStringList paragraphs = text.split('\n');
     if (!wordWrap)
         return paragraphs;
-    const QFontMetricsF fm = MeasuringMetrics(*this);
+    const TMeasure fm(*this);
     // A hair narrower than the cell, so that rounding on another device never cuts a line.
     const double width = (rect.width() - 2 * kPadding) * kMeasureDpi / 25.4 * 0.98;
     QStringList lines;
     for (const QString& p : paragraphs)
-        if (fm.horizontalAdvance(p) <= width)
+        if (fm.SurelyFits(p, width) || fm.Metrics().horizontalAdvance(p) <= width)
             lines << p; // the usual case: the line fits as it is
         else
-            lines << BreakParagraph(p, fm, width);
+            lines << BreakParagraph(p, fm.Metrics(), width);
     return lines;
 }
 
 double TReportCell::TextHeight() const
 {
-    const QFontMetricsF fm = MeasuringMetrics(*this);
-    return PixelsToMm(Lines().size() * fm.lineSpacing()) + 2 * kVerticalPadding;
+    const TMeasure fm(*this);
+    return PixelsToMm(Lines().size() * fm.Metrics().lineSpacing()) + 2 * kVerticalPadding;
 }
 
 TReportCell& TReportBand::Add(const QRectF& rect, const QString& text)

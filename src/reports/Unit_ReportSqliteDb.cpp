@@ -17,12 +17,6 @@ QString TReportDb::FirstOfEach(const QString& columns, const QString& partition,
         .arg(columns, partition, order, fromWhere);
 }
 
-// A look-up per row through the patient index.
-TReportDb::TLatestDate TReportDb::LatestDocumentDate(const QString& doc, const QString& person) const
-{
-    return {QString(), QString("%1.docdate = (select max(docdate) from document d2 where d2.prnlid = %2.prnlid)").arg(doc, person)};
-}
-
 std::vector<QSqlRecord> TReportSqliteDb::Select(const QString& sql, const QVariantMap& bindings)
 {
     QSqlQuery q(m_db);
