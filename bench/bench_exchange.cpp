@@ -23,49 +23,8 @@ namespace {
 constexpr int kPatients = 100000;
 constexpr int kMedicines = 100000;
 
-class TLastExportWindow : public TRplWindow {
-public:
-    bool AskExportStart(bool& customDate, QDateTime&) override
-    {
-        customDate = false;
-        return true;
-    }
-};
-
-void MakeRegistry(const QString& folder)
-{
-    using F = TDbfWriter::Field;
-    for (const char* name : {"PASPOR.DBF", "S_TOWN.DBF", "S_STREET.DBF", "S_PROF.DBF", "ARH_WORK.DBF"}) {
-        TDbfWriter w(folder + name, {F{"KOD_PROF", TDbfWriter::Character, 10}});
-        w.Close();
-    }
-}
-
-struct TExchangeBench {
-    QTemporaryDir dir;
-    std::unique_ptr<TAppInfo> info;
-    TLastExportWindow window;
-
-    TExchangeBench()
-    {
-        const QString root = dir.path() + "/";
-        for (const char* sub : {"main", "poly", "import", "export", "baseline"})
-            QDir(root).mkpath(sub);
-        {
-            TIniFile ini(root + "velta.ini");
-            ini.WriteString("Workstation-To-Server Replicated Tables", "Person", QString());
-            ini.WriteString("Workstation-To-Server Replicated Tables", "Address", QString());
-        }
-        TSchema::CreateWorkstationDatabase(root + "main");
-        MakeRegistry(root + "poly/");
-        info = std::make_unique<TAppInfo>(root + "velta.ini");
-        info->SetMainDBPath(root + "main/");
-        info->SetPolyDBPath(root + "poly/");
-        info->SetImportDBPath(root + "import/");
-        info->SetExportDBPath(root + "export/");
-        info->WstGID = 1;
-        FillExportRows(*info, kPatients);
-    }
+struct TExchangeBench : TBenchExportWorkstation {
+    TExchangeBench() : TBenchExportWorkstation(kPatients, {"baseline"}) {}
     void ResetLastExport()
     {
         TScopedConnection c("bench_reset", info->MainDatabaseFile());

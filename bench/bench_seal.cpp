@@ -30,15 +30,6 @@
 namespace {
 constexpr int kPatients = 100000;
 
-class TLastExportWindow : public TRplWindow {
-public:
-    bool AskExportStart(bool& customDate, QDateTime&) override
-    {
-        customDate = false;
-        return true;
-    }
-};
-
 qint64 ArchiveBytes(const QString& archive)
 {
     qint64 bytes = 0;
@@ -47,36 +38,11 @@ qint64 ArchiveBytes(const QString& archive)
     return bytes;
 }
 
-struct TSealBench {
-    QTemporaryDir dir;
-    std::unique_ptr<TAppInfo> info;
-    TLastExportWindow window;
+struct TSealBench : TBenchExportWorkstation {
     TSealKeyPair keys = TSeal::NewKeyPair();
     QString plainArchive, sealedArchive;
 
-    TSealBench()
-    {
-        const QString root = dir.path() + "/";
-        for (const char* sub : {"main", "poly", "import", "export", "archives"})
-            QDir(root).mkpath(sub);
-        {
-            TIniFile ini(root + "velta.ini");
-            ini.WriteString("Workstation-To-Server Replicated Tables", "Person", QString());
-            ini.WriteString("Workstation-To-Server Replicated Tables", "Address", QString());
-        }
-        TSchema::CreateWorkstationDatabase(root + "main");
-        for (const char* name : {"PASPOR.DBF", "S_TOWN.DBF", "S_STREET.DBF", "S_PROF.DBF", "ARH_WORK.DBF"}) {
-            TDbfWriter w(root + "poly/" + name, {TDbfWriter::Field{"KOD_PROF", TDbfWriter::Character, 10}});
-            w.Close();
-        }
-        info = std::make_unique<TAppInfo>(root + "velta.ini");
-        info->SetMainDBPath(root + "main/");
-        info->SetPolyDBPath(root + "poly/");
-        info->SetImportDBPath(root + "import/");
-        info->SetExportDBPath(root + "export/");
-        info->WstGID = 1;
-        FillExportRows(*info, kPatients);
-    }
+    TSealBench() : TBenchExportWorkstation(kPatients, {"archives"}) {}
 
     void SetKey(bool sealed)
     {
