@@ -139,10 +139,13 @@ struct TRegion {
             db = std::make_unique<TPgConnection>(server->CreateDatabase("region"));
         } else {
             db = std::make_unique<TPgConnection>(given);
-            if (TCentreSchema::Exists(*db)) {
-                std::fprintf(stderr, "region reused as it is\n");
-                return;
-            }
+        }
+        // What a regional server with two cores, as this machine, is set to: one parallel
+        // worker beside each statement's own process.
+        db->Exec("set max_parallel_workers_per_gather = 1");
+        if (!given.isEmpty() && TCentreSchema::Exists(*db)) {
+            std::fprintf(stderr, "region reused as it is\n");
+            return;
         }
         TCentreSchema::Create(*db);
         QElapsedTimer t;

@@ -294,6 +294,28 @@ private slots:
         QCOMPARE(r1->PersonsWithHypertension(), 1);
     }
 
+    // The hypertension count looks at the documents of the patient's latest date: any of
+    // them with the diagnosis counts, an earlier one does not, one after the period hides all.
+    void report1LatestDate()
+    {
+        TReportFixture f;
+        f.Person(1, "П1", 1, "1980-01-01");
+        f.Sheet(1, "2026-04-01");
+        f.Diagnosis(f.Sheet(1, "2026-04-01"), 9); // the second of two on the latest date: counted
+        f.Person(2, "П2", 1, "1980-01-01");
+        f.Diagnosis(f.Sheet(2, "2026-03-01"), 9);
+        f.Sheet(2, "2026-05-01"); // the latest has no diagnosis: not counted
+        f.Person(3, "П3", 1, "1980-01-01");
+        f.Diagnosis(f.Sheet(3, "2026-05-01"), 9);
+        f.Diagnosis(f.Card(3, "2026-05-01"), 9); // two with it on one date: counted once
+        f.Person(4, "П4", 1, "1980-01-01");
+        f.Diagnosis(f.Sheet(4, "2025-12-01"), 9); // before the period: not examined
+        auto r = Built(f, 1);
+        auto* r1 = static_cast<TReport1*>(r.get());
+        QCOMPARE(r1->PersonsExamined(), 3);
+        QCOMPARE(r1->PersonsWithHypertension(), 2);
+    }
+
     // Report 2 by city and sex; a patient whose area has no code counts in neither.
     void report2_data()
     {

@@ -65,8 +65,12 @@ QStringList TCentreReportDb::StatementSettings()
         "set local join_collapse_limit = 1",
         "set local work_mem = '256MB'",
         "set local jit = off",
-        // Parallel workers would each sort the period's documents again.
-        "set local max_parallel_workers_per_gather = 0",
+        // Groups by patient are read in the order of the documents' index, not hashed: half a
+        // million patients' groups in a hash table cost twice the ordered pass.
+        "set local enable_hashagg = off",
+        // Parallel workers are the server's setting (max_parallel_workers_per_gather): the
+        // hash joins share the scans of the register among them. On two cores one worker
+        // beside the statement's own process is best; more only compete for the cores.
     };
 }
 

@@ -2,24 +2,48 @@
 #include "app/Unit_Exceptions.h"
 #include "data/Unit_Database.h"
 #include "reports/Unit_ReportHeader.h"
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 const double kHeaderHeight = 14;
 const double kDetailHeight = 13.5;
+
+struct TNameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+} // namespace
+
+QVariant TPatientList::Field(const QSqlRecord& r, const char* name)
+{
+    // The rows of a list all have the same columns, and a list reads a dozen of them per row:
+    // QSqlRecord's own lookup by name compares the name with every column's. The column's
+    // place is found once, and afterwards only checked.
+    thread_local std::unordered_map<std::string, int, TNameHash, std::equal_to<>> places;
+    const QLatin1StringView wanted(name);
+    const auto known = places.find(std::string_view(name));
+    if (known != places.end() && known->second >= 0 && known->second < r.count()
+        && r.fieldName(known->second).compare(wanted, Qt::CaseInsensitive) == 0)
+        return r.value(known->second);
+    const int place = r.indexOf(wanted);
+    places[std::string(name)] = place;
+    return r.value(place);
 }
 
 QString TPatientList::FullName(const QSqlRecord& r)
 {
-    return r.value("prnsurname").toString() + "\n" + r.value("prnname").toString() + "\n" +
-           r.value("prnotch").toString();
+    return Field(r, "prnsurname").toString() + "\n" + Field(r, "prnname").toString() + "\n" +
+           Field(r, "prnotch").toString();
 }
 
 QString TPatientList::AddressText(const QSqlRecord& r)
 {
-    const QString room = r.value("adrroomnum").toString();
+    const QString room = Field(r, "adrroomnum").toString();
     const QString flat = room.trimmed().toInt() > 0 ? "кв." + room : QString();
-    return r.value("cityname").toString() + "\n" + r.value("strname").toString() + "\nд." +
-           r.value("adrhousnum").toString() + " " + flat;
+    return Field(r, "cityname").toString() + "\n" + Field(r, "strname").toString() + "\nд." +
+           Field(r, "adrhousnum").toString() + " " + flat;
 }
 
 QString TPatientList::Mark(const QVariant& value, double threshold)

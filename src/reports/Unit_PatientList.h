@@ -26,6 +26,8 @@ public:
     bool NoData() const override { return m_records.empty(); }
 
     // Detail texts shared by the lists.
+    // The value of the row's column of that name (a literal, compared without regard to case).
+    static QVariant Field(const QSqlRecord& r, const char* name);
     static QString FullName(const QSqlRecord& r);
     static QString AddressText(const QSqlRecord& r);
     static QString Mark(const QVariant& value, double threshold); // "V" when value >= threshold

@@ -55,21 +55,25 @@ void TReport1::CountPersons()
     const TReportDb& db = Db();
     const QString age = QString("(%1/365.0)").arg(db.DaysBetween(":now_date", "p.prndate"));
     const QString inPeriod = "d.DocDate>=:start and d.DocDate<=:stop";
-    // Both counts in one pass over the documents, grouped by patient (a patient is one person
-    // of one workstation: in the region the local identifier alone repeats). Examined: a
-    // document in the period. With hypertension: besides, the patient's latest document falls
-    // in the period and carries the diagnosis 9; latestWith9, the latest date of a document of
-    // the period with that diagnosis, is then his latest date.
+    // Per patient (a patient is one person of one workstation: in the region the local
+    // identifier alone repeats), in one pass over the documents: examined, a document in the
+    // period; latest, the date of his latest document. He is counted with hypertension when
+    // that latest date falls in the period and a document of the period of that date carries
+    // the diagnosis 9 (h: the patients and dates of such documents).
     const QString perPatient =
-        QString("select %1d.prnlid, max(case when %2 then 1 else 0 end) as examined, max(d.docdate) as latest,"
-                " max(case when (%2) and h.doclid is not null then d.docdate end) as latestwith9"
-                " from document d left join (select distinct %3pd.doclid from primdiag pd where pd.diaggid = 9) h"
-                " on h.doclid = d.doclid%4"
-                " where %5 group by %1d.prnlid")
-            .arg(db.Key("d"), inPeriod, db.Key("pd"), db.Same("h", "d"), db.InScope("d"));
+        QString("select %1d.prnlid, max(case when %2 then 1 else 0 end) as examined, max(d.docdate) as latest"
+                " from document d where %3 group by %1d.prnlid")
+            .arg(db.Key("d"), inPeriod, db.InScope("d"));
+    const QString withDiagnosis =
+        QString("select distinct %1d9.prnlid, d9.docdate from document d9"
+                " join primdiag pd on pd.doclid = d9.doclid%2"
+                " where %3 and pd.diaggid = 9 and d9.DocDate>=:start and d9.DocDate<=:stop")
+            .arg(db.Key("d9"), db.Same("pd", "d9"), db.InScope("d9"));
     const QString sql =
-        QString("select count(*), coalesce(sum(case when g.latestwith9 = g.latest then 1 else 0 end), 0)"
+        QString("select count(*), coalesce(sum(case when g.latest>=:start and g.latest<=:stop"
+                " and h.prnlid is not null then 1 else 0 end), 0)"
                 " from (%1) g"
+                " left join (%9) h on h.prnlid = g.prnlid and h.docdate = g.latest%10"
                 " join person p on p.prnlid = g.prnlid%2"
                 " join address a on a.adrlid = p.adrlid%3"
                 " join city c on c.citylid = a.citylid%4"
@@ -80,7 +84,8 @@ void TReport1::CountPersons()
                 " and (%7 >= :age_min and %7 <= :age_max)"
                 " and %8")
             .arg(perPatient, db.Same("p", "g"), db.Same("a", "p"), db.Same("c", "a"), db.Same("ra", "p"),
-                 Areas().Condition("ra.areacode", db), age, db.CityCondition("c"));
+                 Areas().Condition("ra.areacode", db), age, db.CityCondition("c"))
+            .arg(withDiagnosis, db.Same("h", "g"));
     const std::vector<QSqlRecord> rows = Select(sql);
     m_examined = rows.empty() ? 0 : rows.front().value(0).toInt();
     m_hypertensive = rows.empty() ? 0 : rows.front().value(1).toInt();

@@ -54,19 +54,19 @@ std::vector<TListColumn> TReport5::Columns() const
 {
     auto god = [](int from, int to) {
         return [from, to](const QSqlRecord& r, int) {
-            const int age = r.value("vozrast").toInt();
-            return !r.value("vozrast").isNull() && age >= from && age <= to ? r.value("god").toString() : QString();
+            const int age = Field(r, "vozrast").toInt();
+            return !Field(r, "vozrast").isNull() && age >= from && age <= to ? Field(r, "god").toString() : QString();
         };
     };
     const bool sheets = Sheets();
     auto family = [sheets](const QSqlRecord& r, int) {
         if (sheets) {
             for (const char* f : kSheetFamily)
-                if (!Flag(r.value(QLatin1String(f))).isEmpty())
+                if (!Flag(Field(r, f)).isEmpty())
                     return QStringLiteral("V");
         } else {
             for (const char* f : kCardFamily)
-                if (!Flag(r.value(QLatin1String(f))).isEmpty())
+                if (!Flag(Field(r, f)).isEmpty())
                     return QStringLiteral("V");
         }
         return QString();
@@ -78,9 +78,9 @@ std::vector<TListColumn> TReport5::Columns() const
         {"Возраст", "40-49", 12, god(40, 49)},
         {"Возраст", "> 50", 12, god(50, INT_MAX)},
         {"", "Адрес", 60, [](const QSqlRecord& r, int) { return AddressText(r); }},
-        {"Факторы риска", "Повышен.\nхолестерин", 22, [](const QSqlRecord& r, int) { return Mark(r.value("holesterin"), 6.75); }, 8, true},
-        {"Факторы риска", "Повышен.\nсахар", 20, [](const QSqlRecord& r, int) { return Mark(r.value("sahar"), 5.5); }, 8, true},
-        {"Факторы риска", "Ожирение", 21, [](const QSqlRecord& r, int) { return Mark(r.value("indexketle"), 29); }, 11, true},
+        {"Факторы риска", "Повышен.\nхолестерин", 22, [](const QSqlRecord& r, int) { return Mark(Field(r, "holesterin"), 6.75); }, 8, true},
+        {"Факторы риска", "Повышен.\nсахар", 20, [](const QSqlRecord& r, int) { return Mark(Field(r, "sahar"), 5.5); }, 8, true},
+        {"Факторы риска", "Ожирение", 21, [](const QSqlRecord& r, int) { return Mark(Field(r, "indexketle"), 29); }, 11, true},
         {"Факторы риска", "Наследст. ССЗ", 15, family, 8, true},
         {"", "Примечание", 43, [](const QSqlRecord&, int) { return QString(); }},
     };

@@ -53,15 +53,15 @@ std::vector<TListColumn> TReport6::CommonColumns(const QString& sugarHead)
         {"", "Ф.И.О.", 51, [](const QSqlRecord& r, int) { return FullName(r); }},
         {"", "Дата рождения", 21,
          [](const QSqlRecord& r, int) {
-             const QDate d = QDate::fromString(r.value("prndate").toString().left(10), "yyyy-MM-dd");
+             const QDate d = QDate::fromString(Field(r, "prndate").toString().left(10), Qt::ISODate);
              return d.isValid() ? ShortDateText(d) : QString();
          }},
         {"", "Адрес", 54, [](const QSqlRecord& r, int) { return AddressText(r); }},
-        {"", "Состоит на \"Д\" учете", 20, [](const QSqlRecord& r, int) { return Flag(r.value("dispanser")); }, 11, true},
-        {"Факторы риска", "Курение", 17, [](const QSqlRecord& r, int) { return Flag(r.value("smoking")); }, 11, true},
-        {"Факторы риска", "Повышен. холестерин", 23, [](const QSqlRecord& r, int) { return Mark(r.value("holesterin"), 6.75); }, 8, true},
-        {"Факторы риска", "Ожирение", 20, [](const QSqlRecord& r, int) { return Mark(r.value("indexketle"), 29); }, 11, true},
-        {"Факторы риска", sugarHead, 17, [](const QSqlRecord& r, int) { return Mark(r.value("sahar"), 5.5); }, 8, true},
+        {"", "Состоит на \"Д\" учете", 20, [](const QSqlRecord& r, int) { return Flag(Field(r, "dispanser")); }, 11, true},
+        {"Факторы риска", "Курение", 17, [](const QSqlRecord& r, int) { return Flag(Field(r, "smoking")); }, 11, true},
+        {"Факторы риска", "Повышен. холестерин", 23, [](const QSqlRecord& r, int) { return Mark(Field(r, "holesterin"), 6.75); }, 8, true},
+        {"Факторы риска", "Ожирение", 20, [](const QSqlRecord& r, int) { return Mark(Field(r, "indexketle"), 29); }, 11, true},
+        {"Факторы риска", sugarHead, 17, [](const QSqlRecord& r, int) { return Mark(Field(r, "sahar"), 5.5); }, 8, true},
     };
 }
 

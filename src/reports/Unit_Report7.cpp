@@ -32,6 +32,6 @@ QString TReport7::Grade(const QVariant& hi, const QVariant& low)
 std::vector<TListColumn> TReport7::Columns() const
 {
     std::vector<TListColumn> c = CommonColumns("Повыш. сахар");
-    c.push_back({"", "Примечание", 34, [](const QSqlRecord& r, int) { return Grade(r.value("hi"), r.value("low")); }});
+    c.push_back({"", "Примечание", 34, [](const QSqlRecord& r, int) { return Grade(Field(r, "hi"), Field(r, "low")); }});
     return c;
 }

@@ -45,7 +45,7 @@ QFont CellFont(const TReportCell& c)
 class TMeasure {
 public:
     explicit TMeasure(const TReportCell& c);
-    const QFontMetricsF& Metrics() const { return m_metrics; }
+    const QFontMetricsF& Metrics() const { return m_font->metrics; }
     // True when the text is surely no wider than width pixels, from its characters alone.
     bool SurelyFits(const QString& text, double width) const;
 
@@ -60,14 +60,20 @@ private:
         return lock;
     }
     TFont* m_font;
-    QFontMetricsF m_metrics;
 };
 
-TMeasure::TMeasure(const TReportCell& c) : m_font(nullptr), m_metrics(QFont())
+TMeasure::TMeasure(const TReportCell& c) : m_font(nullptr)
 {
     static auto* fonts = new std::map<std::tuple<QString, int, bool>, TFont>;
     const int pixels = qRound(c.pointSize * kMeasureDpi / 72.0);
-    const auto key = std::make_tuple(c.fontFamily, pixels, c.bold);
+    auto key = std::make_tuple(c.fontFamily, pixels, c.bold);
+    // A list's row measures its cells in one or two fonts: the last one is kept at hand.
+    thread_local std::tuple<QString, int, bool> lastKey;
+    thread_local TFont* last = nullptr;
+    if (last && key == lastKey) {
+        m_font = last;
+        return;
+    }
     QMutexLocker locked(&Lock());
     auto it = fonts->find(key);
     if (it == fonts->end()) {
@@ -76,7 +82,8 @@ TMeasure::TMeasure(const TReportCell& c) : m_font(nullptr), m_metrics(QFont())
         it = fonts->emplace(key, TFont{QFontMetricsF(font), std::vector<double>(0x10000, -1.0)}).first;
     }
     m_font = &it->second;
-    m_metrics = m_font->metrics;
+    last = m_font;
+    lastKey = std::move(key);
 }
 
 bool TMeasure::SurelyFits(const QString& text, double width) const
@@ -109,7 +116,7 @@ bool BreaksAfter(QChar ch) { return ch.isSpace() || QStringLiteral(",;-/").conta
 
 // One paragraph broken greedily into lines no wider than width pixels; a piece wider than a
 // whole line is broken between characters.
-QStringList BreakParagraph(const QString& text, const QFontMetricsF& fm, double width)
+QStringList BreakParagraph(const QString& text, const TMeasure& fm, double width)
 {
     QStringList pieces;
     QString piece;
@@ -128,7 +135,7 @@ QStringList BreakParagraph(const QString& text, const QFontMetricsF& fm, double 
         QString t = s;
         while (!t.isEmpty() && t.back().isSpace())
             t.chop(1);
-        return fm.horizontalAdvance(t) <= width;
+        return fm.SurelyFits(t, width) || fm.Metrics().horizontalAdvance(t) <= width;
     };
     auto flush = [&] {
         while (!line.isEmpty() && line.back().isSpace())
@@ -168,27 +175,33 @@ QString TReportCell::Resolve(const QSqlRecord& row, int rowNumber) const
     return text;
 }
 
-QStringList TReportCell::Lines() const
+namespace {
+QStringList WrappedLines(const TReportCell& c, const TMeasure& fm)
 {
-    const QStringList paragraphs = text.split('\n');
-    if (!wordWrap)
-        return paragraphs;
-    const TMeasure fm(*this);
+    const QStringList paragraphs = c.text.split('\n');
     // A hair narrower than the cell, so that rounding on another device never cuts a line.
-    const double width = (rect.width() - 2 * kPadding) * kMeasureDpi / 25.4 * 0.98;
+    const double width = (c.rect.width() - 2 * kPadding) * kMeasureDpi / 25.4 * 0.98;
     QStringList lines;
     for (const QString& p : paragraphs)
         if (fm.SurelyFits(p, width) || fm.Metrics().horizontalAdvance(p) <= width)
             lines << p; // the usual case: the line fits as it is
         else
-            lines << BreakParagraph(p, fm.Metrics(), width);
+            lines << BreakParagraph(p, fm, width);
     return lines;
+}
+} // namespace
+
+QStringList TReportCell::Lines() const
+{
+    if (!wordWrap)
+        return text.split('\n');
+    return WrappedLines(*this, TMeasure(*this));
 }
 
 double TReportCell::TextHeight() const
 {
     const TMeasure fm(*this);
-    return PixelsToMm(Lines().size() * fm.Metrics().lineSpacing()) + 2 * kVerticalPadding;
+    return PixelsToMm(WrappedLines(*this, fm).size() * fm.Metrics().lineSpacing()) + 2 * kVerticalPadding;
 }
 
 TReportCell& TReportBand::Add(const QRectF& rect, const QString& text)
