@@ -45,6 +45,32 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(EPgError, db.Exec("insert into Person(RgnWst, PrnLID) values (1, 1)"));
     }
 
+    // A database made by an earlier velta-centre had the documents' index on (RgnWst, PrnLID)
+    // alone: the first command on it makes the index the reports read again, keeping the rows;
+    // a database without the schema is refused.
+    void requireBringsAnOlderDatabaseUpToDate()
+    {
+        const QString other = m_server->CreateDatabase("empty");
+        TPgConnection empty(other);
+        try {
+            TCentreSchema::Require(empty);
+            QFAIL("no error");
+        } catch (const AppException& e) {
+            QVERIFY(e.Message().contains(QString::fromUtf8("нет схемы регионального центра")));
+        }
+        TPgConnection db(m_db);
+        db.Exec("insert into Document(RgnWst, DocLID, PrnLID, DocDate, DtpGID) values (3, 1, 1, '2026-01-05', 1)");
+        db.Exec("drop index Document_RgnWst_PrnLID");
+        db.Exec("create index Document_RgnWst_PrnLID on Document (RgnWst, PrnLID)");
+        auto definition = [&] {
+            return db.Exec("select pg_get_indexdef(to_regclass('document_rgnwst_prnlid'))").Scalar().toString();
+        };
+        TCentreSchema::Require(db);
+        QVERIFY2(definition().contains("docdate, doclid) INCLUDE (dtpgid)"), qPrintable(definition()));
+        TCentreSchema::Require(db); // nothing more to do
+        QCOMPARE(db.Exec("select count(*) from Document where RgnWst = 3").Scalar().toInt(), 1);
+    }
+
     void copiesAndRollsBack()
     {
         TPgConnection db(m_db);

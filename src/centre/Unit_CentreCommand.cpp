@@ -99,11 +99,6 @@ int IntOption(const TArgs& a, const QString& name, bool required)
     return n;
 }
 
-void RequireSchema(TPgConnection& db)
-{
-    if (!TCentreSchema::Exists(db))
-        throw AppException(QString("В базе данных \"%1\" нет схемы регионального центра: выполните velta-centre init").arg(db.DatabaseName()));
-}
 
 // The key files keygen writes into a folder.
 constexpr const char* kPublicKeyFile = "centre.pub";
@@ -156,7 +151,7 @@ int Commission(const TArgs& a, QTextStream& out)
     if (!a.Option("--key").isEmpty())
         r.CentreKey = TSeal::ReadPublicKeyFile(KeyFile(a.Option("--key"), kPublicKeyFile));
     TPgConnection db(a.db);
-    RequireSchema(db);
+    TCentreSchema::Require(db);
     const TCommissionResult res = TCentreCommission::Commission(db, r, a.positional[0], TClock::Now());
     out << "Рабочее место " << r.WstGID << " введено в эксплуатацию. Файлы первого запуска:\n  " << res.ScriptFile << "\n  "
         << res.ArchiveFile << "\n";
@@ -171,7 +166,7 @@ int Books(const TArgs& a, QTextStream& out)
         throw AppException("Укажите одну папку для архива справочников");
     const int wst = IntOption(a, "--wst", true);
     TPgConnection db(a.db);
-    RequireSchema(db);
+    TCentreSchema::Require(db);
     if (db.Exec("select 1 from CentreWorkstation where WstGID = $1", {wst}).Rows() == 0)
         throw AppException(QString("Рабочее место %1 центру неизвестно: сначала velta-centre commission").arg(wst));
     out << "Архив справочников: " << TCentreBooks::WriteArchive(db, wst, a.positional[0], TClock::Now()) << "\n";
@@ -183,7 +178,7 @@ int Receive(const TArgs& a, QTextStream& out, QTextStream& err)
     if (a.positional.isEmpty())
         throw AppException("Укажите файлы выгрузок (.w2s)");
     TPgConnection db(a.db);
-    RequireSchema(db);
+    TCentreSchema::Require(db);
     TCentreReceiver receiver(db);
     if (!a.Option("--key").isEmpty())
         receiver.SetKeys(TSeal::ReadSecretKeyFile(KeyFile(a.Option("--key"), kSecretKeyFile)));
@@ -251,7 +246,7 @@ int Status(const TArgs& a, QTextStream& out)
     if (!a.positional.isEmpty())
         throw AppException("Лишние аргументы: " + a.positional.join(' '));
     TPgConnection db(a.db);
-    RequireSchema(db);
+    TCentreSchema::Require(db);
     out << TCentreStatus::Text(TCentreStatus::Read(db));
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "centre/Unit_CentreRegionReport.h"
 #include "centre/Unit_CentreReportDb.h"
 #include "centre/Unit_CentreReportScope.h"
+#include "centre/Unit_CentreSchema.h"
 #include "centre/Unit_PgConnection.h"
 #include "reports/Unit_ReportCommand.h"
 #include <QTextStream>
@@ -60,6 +61,7 @@ int Run(const QStringList& all)
         throw AppException("Сравнение поликлиник строится по всему региону: --hospital и --wst к нему не относятся.");
 
     TPgConnection db(conninfo);
+    TCentreSchema::Require(db);
     const TCentreReportScope scope = hospital ? TCentreReportScope::Hospital(db, hospital)
                                      : wst    ? TCentreReportScope::Workstation(db, wst)
                                               : TCentreReportScope::Region();

@@ -1,4 +1,5 @@
 #include "centre/Unit_CentreSchema.h"
+#include "app/Unit_Exceptions.h"
 #include "centre/Unit_PgConnection.h"
 
 namespace {
@@ -46,8 +47,13 @@ QStringList TCentreSchema::CreateStatements(const TTableDef& t)
     // latest document: in this index's order (read forwards or backwards), with the kind
     // beside it, they need neither a sort of the period's documents nor the table's rows.
     if (Same(t.name, "Document"))
-        sql << "create index Document_RgnWst_PrnLID on Document (RgnWst, PrnLID, DocDate, DocLID) include (DtpGID)";
+        sql << DocumentIndex();
     return sql;
+}
+
+QString TCentreSchema::DocumentIndex()
+{
+    return "create index Document_RgnWst_PrnLID on Document (RgnWst, PrnLID, DocDate, DocLID) include (DtpGID)";
 }
 
 QStringList TCentreSchema::CentreStatements()
@@ -89,4 +95,21 @@ void TCentreSchema::CreateTables(TPgConnection& db)
             db.Exec(sql);
     for (const QString& sql : CentreStatements())
         db.Exec(sql);
+}
+
+void TCentreSchema::Require(TPgConnection& db)
+{
+    if (!Exists(db))
+        throw AppException(QString("В базе данных \"%1\" нет схемы регионального центра: выполните velta-centre init")
+                               .arg(db.DatabaseName()));
+    // A database made before the reports read each patient's documents in the order of this
+    // index had it on (RgnWst, PrnLID) alone: a report then sorted the whole period, or
+    // joined row by row for minutes. It is made again once, under the same name.
+    const QString made = db.Exec("select pg_get_indexdef(to_regclass('document_rgnwst_prnlid'))").Scalar().toString();
+    if (made.contains("docdate", Qt::CaseInsensitive))
+        return;
+    TPgTransaction t(db);
+    db.Exec("drop index if exists Document_RgnWst_PrnLID");
+    db.Exec(DocumentIndex());
+    t.Commit();
 }

@@ -21,6 +21,8 @@ public:
     static QStringList CreateStatements(const TTableDef& table);
     // The centre's own tables.
     static QStringList CentreStatements();
+    // The index on Document the reports read each patient's documents in.
+    static QString DocumentIndex();
 
     // True when the database already holds the regional schema.
     static bool Exists(TPgConnection& db);
@@ -28,4 +30,8 @@ public:
     static void Create(TPgConnection& db);
     // The same inside the caller's transaction (init takes the books in the same one).
     static void CreateTables(TPgConnection& db);
+    // Refuses (AppException) a database without the regional schema, and brings one made by
+    // an earlier velta-centre up to what this one relies on: every command on an existing
+    // regional database starts here. Quick when nothing is missing.
+    static void Require(TPgConnection& db);
 };
