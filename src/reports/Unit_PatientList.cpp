@@ -16,20 +16,22 @@ struct TNameHash {
 };
 } // namespace
 
+namespace {
+// The places of the columns of the list being laid out, by name: set while a list lays out
+// its rows, which all come from one statement and have the same columns.
+thread_local const std::unordered_map<std::string, int, TNameHash, std::equal_to<>>* t_places = nullptr;
+} // namespace
+
 QVariant TPatientList::Field(const QSqlRecord& r, const char* name)
 {
-    // The rows of a list all have the same columns, and a list reads a dozen of them per row:
-    // QSqlRecord's own lookup by name compares the name with every column's. The column's
-    // place is found once, and afterwards only checked.
-    thread_local std::unordered_map<std::string, int, TNameHash, std::equal_to<>> places;
-    const QLatin1StringView wanted(name);
-    const auto known = places.find(std::string_view(name));
-    if (known != places.end() && known->second >= 0 && known->second < r.count()
-        && r.fieldName(known->second).compare(wanted, Qt::CaseInsensitive) == 0)
-        return r.value(known->second);
-    const int place = r.indexOf(wanted);
-    places[std::string(name)] = place;
-    return r.value(place);
+    // QSqlRecord's own lookup by name compares the name with every column's, and a list
+    // reads a dozen columns of each of its rows.
+    if (t_places) {
+        const auto known = t_places->find(std::string_view(name));
+        if (known != t_places->end())
+            return r.value(known->second);
+    }
+    return r.value(QLatin1StringView(name));
 }
 
 QString TPatientList::FullName(const QSqlRecord& r)
@@ -155,6 +157,14 @@ void TPatientList::LayOut()
     TReportTable& table = PrintedTable();
     table.rows.clear();
     table.rows.push_back(csvHeads);
+    std::unordered_map<std::string, int, TNameHash, std::equal_to<>> places;
+    if (!m_records.empty())
+        for (int i = 0; i < m_records.front().count(); ++i)
+            places.emplace(m_records.front().fieldName(i).toLower().toStdString(), i);
+    struct TPlacesInUse {
+        explicit TPlacesInUse(const decltype(places)* p) { t_places = p; }
+        ~TPlacesInUse() { t_places = nullptr; }
+    } inUse(&places);
     for (size_t r = 0; r < m_records.size(); ++r) {
         layout.AddDetail(detail, m_records[r], int(r) + 1);
         QStringList cells;

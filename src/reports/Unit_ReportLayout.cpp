@@ -271,10 +271,17 @@ void TReportLayout::AddDetail(const TReportBand& templateBand, const QSqlRecord&
     TReportBand band{templateBand.height, {}};
     band.cells.reserve(templateBand.cells.size());
     for (const TReportCell& t : templateBand.cells) {
-        TReportCell c = t;
+        // Everything but the template's field and expression, which a list would otherwise
+        // copy for each of its rows and keep.
+        TReportCell c;
+        c.rect = t.rect;
         c.text = t.Resolve(row, rowNumber);
-        c.field.clear();
-        c.expression = nullptr;
+        c.frame = t.frame;
+        c.fontFamily = t.fontFamily;
+        c.pointSize = t.pointSize;
+        c.bold = t.bold;
+        c.alignment = t.alignment;
+        c.wordWrap = t.wordWrap;
         band.cells.push_back(std::move(c));
     }
     band.GrowToFit();
