@@ -14,9 +14,7 @@ struct TNameHash {
     using is_transparent = void;
     size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
 };
-} // namespace
 
-namespace {
 // The places of the columns of the list being laid out, by name: set while a list lays out
 // its rows, which all come from one statement and have the same columns.
 thread_local const std::unordered_map<std::string, int, TNameHash, std::equal_to<>>* t_places = nullptr;
