@@ -677,6 +677,30 @@ private slots:
                     QVERIFY2(c.TextHeight() <= c.rect.height() + 0.01, qPrintable(c.text));
     }
 
+    // A list's row number stays on one line: a number too wide for its cell gets a smaller
+    // font (down to 6 points), the row does not grow.
+    void rowNumbersShrinkToFit()
+    {
+        TReportLayout layout(TReportLayout::Landscape, {10, 10, 10, 10});
+        TReportBand detail{13.5, {}};
+        detail.Add({0, 0, 8, 13.5}).Framed().Size(10).Shrink().Expression([](const QSqlRecord&, int n) {
+            return QString::number(n);
+        });
+        for (int n : {7, 123456, 2000000000})
+            layout.AddDetail(detail, QSqlRecord(), n);
+        const std::vector<TReportBand>& rows = layout.Details();
+        QCOMPARE(rows[0].cells[0].pointSize, 10.0);
+        QVERIFY(rows[1].cells[0].pointSize < 10);
+        QCOMPARE(rows[2].cells[0].pointSize, 6.0); // the smallest, even if it does not fit
+        for (const TReportBand& b : rows)
+            QCOMPARE(b.height, 13.5);
+        TReportCell measured = rows[1].cells[0];
+        measured.wordWrap = true;
+        QCOMPARE(measured.Lines().size(), 1);
+        measured.pointSize = 10;
+        QVERIFY(measured.Lines().size() > 1); // what the list printed before
+    }
+
     // A long list breaks into pages, each beginning with the column header.
     void listPageBreakRepeatsHeader()
     {

@@ -148,6 +148,8 @@ void TPatientList::LayOut()
         TReportCell& cell = detail.Add({x, 0, c.width, kDetailHeight}).Framed().Size(10).Expression(c.text);
         if (c.mark)
             cell.Center();
+        else if (c.number)
+            cell.Align(Qt::AlignLeft | Qt::AlignVCenter).Shrink();
         else
             cell.Align(Qt::AlignLeft | Qt::AlignVCenter).Wrap(); // a long name or street wraps, the row grows
         x += c.width;

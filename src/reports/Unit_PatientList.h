@@ -15,6 +15,7 @@ struct TListColumn {
     TReportCell::TExpression text;
     double headPointSize = 11;
     bool mark = false; // a "V" centred in its cell
+    bool number = false; // the row's number: one line, a smaller font when it does not fit
 };
 
 class TPatientList : public TReport {

@@ -72,7 +72,7 @@ std::vector<TListColumn> TReport5::Columns() const
         return QString();
     };
     return {
-        {"", "№ п/п", 13, [](const QSqlRecord&, int n) { return QString::number(n); }},
+        {"", "№ п/п", 13, [](const QSqlRecord&, int n) { return QString::number(n); }, 11, false, true},
         {"", "Ф.И.О.", 51, [](const QSqlRecord& r, int) { return FullName(r); }},
         {"Возраст", "до 39", 12, god(INT_MIN, 39)},
         {"Возраст", "40-49", 12, god(40, 49)},

@@ -49,7 +49,7 @@ QStringList TReport6::TitleLines() const { return {m_title, SourceLine()}; }
 std::vector<TListColumn> TReport6::CommonColumns(const QString& sugarHead)
 {
     return {
-        {"", "№ п/п", 12, [](const QSqlRecord&, int n) { return QString::number(n); }},
+        {"", "№ п/п", 12, [](const QSqlRecord&, int n) { return QString::number(n); }, 11, false, true},
         {"", "Ф.И.О.", 51, [](const QSqlRecord& r, int) { return FullName(r); }},
         {"", "Дата рождения", 21,
          [](const QSqlRecord& r, int) {

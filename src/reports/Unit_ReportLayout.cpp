@@ -176,11 +176,14 @@ QString TReportCell::Resolve(const QSqlRecord& row, int rowNumber) const
 }
 
 namespace {
+// Pixels a line of the cell may take: a hair narrower than the cell, so that rounding on
+// another device never cuts a line.
+double LineWidth(const TReportCell& c) { return (c.rect.width() - 2 * kPadding) * kMeasureDpi / 25.4 * 0.98; }
+
 QStringList WrappedLines(const TReportCell& c, const TMeasure& fm)
 {
     const QStringList paragraphs = c.text.split('\n');
-    // A hair narrower than the cell, so that rounding on another device never cuts a line.
-    const double width = (c.rect.width() - 2 * kPadding) * kMeasureDpi / 25.4 * 0.98;
+    const double width = LineWidth(c);
     QStringList lines;
     for (const QString& p : paragraphs)
         if (fm.SurelyFits(p, width) || fm.Metrics().horizontalAdvance(p) <= width)
@@ -282,6 +285,16 @@ void TReportLayout::AddDetail(const TReportBand& templateBand, const QSqlRecord&
         c.bold = t.bold;
         c.alignment = t.alignment;
         c.wordWrap = t.wordWrap;
+        if (t.shrinkToFit) {
+            // A row number of a list of 100,000 rows and more would otherwise break in two.
+            const double kSmallest = 6;
+            while (c.pointSize > kSmallest) {
+                const TMeasure fm(c);
+                if (fm.SurelyFits(c.text, LineWidth(c)) || fm.Metrics().horizontalAdvance(c.text) <= LineWidth(c))
+                    break;
+                c.pointSize = qMax(kSmallest, c.pointSize - 0.5);
+            }
+        }
         band.cells.push_back(std::move(c));
     }
     band.GrowToFit();

@@ -45,6 +45,7 @@ struct TReportCell {
     bool bold = false;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     bool wordWrap = false;
+    bool shrinkToFit = false; // detail templates: one line, the font made smaller when it does not fit
 
     TReportCell& Framed(bool on = true) { frame = on; return *this; }
     TReportCell& Size(double pt) { pointSize = pt; return *this; }
@@ -53,6 +54,7 @@ struct TReportCell {
     TReportCell& Center() { alignment = Qt::AlignCenter; return *this; }
     TReportCell& Top() { alignment = (alignment & Qt::AlignHorizontal_Mask) | Qt::AlignTop; return *this; }
     TReportCell& Wrap(bool on = true) { wordWrap = on; return *this; }
+    TReportCell& Shrink(bool on = true) { shrinkToFit = on; return *this; }
     TReportCell& Field(const QString& name) { field = name; return *this; }
     TReportCell& Expression(TExpression e) { expression = std::move(e); return *this; }
 
