@@ -2,8 +2,8 @@
 # Tries the regional centre in one command: builds VELTA, starts a private PostgreSQL server
 # in centre/ (its own data folder and unix socket, no TCP port; as the postgres system user
 # when run as root), creates the regional database, runs `velta-centre init` with the demo
-# polyclinic's books, receives an export of the demo workstation and prints the status and
-# the connection string. Run again, it reuses the server and the database and receives a new
+# polyclinic's books, makes the centre's key pair, receives a sealed export of the demo
+# workstation and prints the status and the connection string. Run again, it reuses the server and the database and receives a new
 # export. `scripts/centre.sh stop` stops the server.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -78,8 +78,15 @@ mkdir -p "$wst/main" "$wst/export"
 cp "$demo/main/velta.db" "$wst/main/velta.db"
 rm -f "$wst/main/velta.db-wal" "$wst/main/velta.db-shm"
 rm -f "$wst/export/"*.w2s*
+# The centre's key pair, made once: the workstation seals its export with the public key, and
+# only the centre, with the secret key (a file, never in the database), opens it.
+keys="$centre/keys"
+if [ ! -f "$keys/centre.key" ]; then
+  "$build/src/velta-centre" keygen "$keys"
+fi
+"$build/src/velta-admin" centre-key "$wst/main" "$keys/centre.pub" >/dev/null
 "$build/src/velta-admin" export "$wst/main" "$wst/export" >/dev/null
-"$build/src/velta-centre" receive "$wst/export/"*.w2s
+"$build/src/velta-centre" receive --key "$keys" --require-sealed "$wst/export/"*.w2s
 echo
 "$build/src/velta-centre" status
 echo
