@@ -66,9 +66,9 @@ void TReport1::CountPersons()
             .arg(db.Key("d"), inPeriod, db.InScope("d"));
     const QString withDiagnosis =
         QString("select distinct %1d9.prnlid, d9.docdate from document d9"
-                " join primdiag pd on pd.doclid = d9.doclid%2"
-                " where %3 and pd.diaggid = 9 and d9.DocDate>=:start and d9.DocDate<=:stop")
-            .arg(db.Key("d9"), db.Same("pd", "d9"), db.InScope("d9"));
+                " where %3 and (%1d9.doclid) in (select %2pd.doclid from primdiag pd where pd.diaggid = 9)"
+                " and d9.DocDate>=:start and d9.DocDate<=:stop")
+            .arg(db.Key("d9"), db.Key("pd"), db.InScope("d9"));
     const QString sql =
         QString("select count(*), coalesce(sum(case when g.latest>=:start and g.latest<=:stop"
                 " and h.prnlid is not null then 1 else 0 end), 0)"
