@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages VELTA needs, only those that are missing.
 set -euo pipefail
-packages=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6sql6-sqlite libsqlite3-dev libzip-dev libshp-dev
+packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-charts-dev libqt6sql6-sqlite libsqlite3-dev libzip-dev libshp-dev
           libbenchmark-dev fonts-liberation poppler-utils ccache desktop-file-utils dpkg util-linux
           qt6-translations-l10n sqlite3
           xvfb openbox xdotool x11-utils x11-xserver-utils imagemagick

@@ -10,6 +10,11 @@
 #include <QMenu>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
+#include <QChartView>
+#include <QXYSeries>
+#include "ui/Widget_PatientHistory.h"
+#include "data/Unit_PersonRegister.h"
 
 using namespace TestSupport;
 
@@ -167,9 +172,16 @@ private slots:
     {
         TMainWindow w;
         QList<QPair<int, int>> opened;
+        // A new sheet is stored, and saved the way a nurse often does, with «обновить в
+        // базе» (6): the totals must count it all the same.
         ExplorerEntries().EditPrimaryInspection = [&](int prn, int doc) {
             opened << qMakePair(prn, doc);
-            return doc == 0 ? 1 : 6;
+            if (doc == 0 && prn == 1) {
+                const int lid = w.ws.Scalar("select coalesce(max(DocLID), 0) + 1 from Document").toInt();
+                w.ws.Exec(QString("insert into Document(DocLID, DtpGID, PrnLID, DocDate) values(%1, 1, %2, '2026-12-13')").arg(lid).arg(prn));
+                w.ws.Exec(QString("insert into PrimaryInspection(DocLID) values(%1)").arg(lid));
+            }
+            return 6;
         };
         delete w.form.release();
         w.form = std::make_unique<TExplorerForm>(*w.dm, w.ws.Info());
@@ -183,7 +195,7 @@ private slots:
         QVERIFY(opened.isEmpty());
         QTest::keyClick(w.ui()->gridList, Qt::Key_F2);
         QCOMPARE(opened, (QList<QPair<int, int>>{{1, 2}}));
-        QCOMPARE(w.form->ListTotal(), 2); // "обновить в базе" adds nothing
+        QCOMPARE(w.form->ListTotal(), 2); // an existing sheet saved over adds nothing
         QTest::keyClick(w.ui()->gridList, Qt::Key_Insert);
         QCOMPARE(opened.last(), qMakePair(1, 0));
         QCOMPARE(w.ui()->lblVsegoList->text(), QString("Всего листов : 3"));
@@ -191,14 +203,16 @@ private slots:
         // Del asks; only Yes deletes, and the totals and captions follow.
         TDialogs::SetNextAnswer(TButton::No);
         QTest::keyClick(w.ui()->gridList, Qt::Key_Delete);
-        QCOMPARE(w.ws.Scalar("select count(*) from Document where DtpGID = 1").toInt(), 2);
+        QCOMPARE(w.ws.Scalar("select count(*) from Document where DtpGID = 1").toInt(), 3);
         TDialogs::SetNextAnswer(TButton::Yes);
         QTest::keyClick(w.ui()->gridList, Qt::Key_Delete);
         QCOMPARE(AskedTexts(), QStringList({"Удалить документ?", "Удалить документ?"}));
-        QCOMPARE(w.ws.Scalar("select count(*) from Document where DtpGID = 1").toInt(), 1);
-        QCOMPARE(w.ws.Scalar("select count(*) from PrimaryInspection").toInt(), 1);
-        QCOMPARE(w.ui()->pcDocs->tabText(0), QString("F2 - листы первичного обследования (1)"));
+        QCOMPARE(TDialogs::Asked().last().defaultButton, int(TButton::No)); // Enter keeps it
+        QCOMPARE(w.ws.Scalar("select count(*) from Document where DtpGID = 1").toInt(), 2);
+        QCOMPARE(w.ws.Scalar("select count(*) from PrimaryInspection").toInt(), 2);
+        QCOMPARE(w.ui()->pcDocs->tabText(0), QString("F2 - листы первичного обследования (2)"));
         QCOMPARE(w.ui()->lblVsegoList->text(), QString("Всего листов : 2"));
+        QCOMPARE(w.form->ListTotal(), w.ws.Scalar("select count(*) from Document where DtpGID = 1").toInt());
 
         // A patient without sheets: Enter opens a new one, Del does nothing.
         w.dm->SetPersonRow(0);
@@ -209,12 +223,122 @@ private slots:
         QVERIFY(TDialogs::Asked().isEmpty());
     }
 
+    // One search field: surname, name and patronymic beginnings, a birth date, a registry
+    // number, and their combinations.
+    void searchFieldFindsByNameDateAndNumber_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("found"); // PrnLID; 0: nobody (red); -1: still typing (no move, not red)
+        QTest::newRow("surname") << "пет" << 3; // ПЕТРОВ before ПЕТРОВА
+        QTest::newRow("surname and name") << "ПЕТРОВ Ю" << 3;
+        QTest::newRow("initials") << "петров а. и." << 1;
+        QTest::newRow("any surname, name") << "* ОЛЕГ" << 4;
+        QTest::newRow("birth date") << "01.05.1960" << 1;
+        QTest::newRow("short date") << "1.5.60" << 1;
+        QTest::newRow("surname and date") << "ПЕТРОВ 03.02.1958" << 3;
+        QTest::newRow("registry number") << "12345" << 4;
+        QTest::newRow("registry code") << "777" << 3;
+        QTest::newRow("no such name") << "ПЕТРОВА Ю" << 0;
+        QTest::newRow("no such day") << "31.02.1960" << 0;
+        QTest::newRow("date being typed") << "01.05" << -1;
+    }
+    void searchFieldFindsByNameDateAndNumber()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, found);
+        TMainWindow w;
+        w.ws.Exec("update Person set PrnDate = '1960-05-01' where PrnLID = 1");
+        w.ws.Exec("update Person set PrnDate = '1958-02-03', kod = '777' where PrnLID = 3");
+        w.ws.Exec("update Person set paspor = '12345' where PrnLID = 4");
+        w.dm->ReopenPersons();
+        w.dm->SetPersonRow(0);
+        const QVariant before = w.dm->CurrentPerson().PersonLID;
+        QLineEdit* search = w.ui()->edPersonSearch;
+        w.Key(w.ui()->gridPerson, Qt::Key_F12);
+        TypeText(search, text);
+        const bool red = search->palette().color(QPalette::Text) == QColor(Qt::red);
+        if (found > 0) {
+            QCOMPARE(w.dm->CurrentPerson().PersonLID.toInt(), found);
+            QVERIFY(!red);
+        } else {
+            // Nobody found: red. A date being typed: no move, and no red yet.
+            QCOMPARE(red, found == 0);
+            if (found < 0)
+                QCOMPARE(w.dm->CurrentPerson().PersonLID, before);
+        }
+    }
+
+    // Ins in the patient list registers a patient; the list then stands on him, and the
+    // totals count him.
+    void insertRegistersAPatientAndShowsHim()
+    {
+        TMainWindow w;
+        TPersonInput asked;
+        ExplorerEntries().EditPerson = [&](int prnLID, const TPersonInput& prefill) {
+            asked = prefill;
+            if (prnLID != 0)
+                return 0;
+            TPersonInput in;
+            in.SurName = "КОВАЛЁВ";
+            in.Name = "ПЁТР";
+            in.Sex = 1;
+            in.Birthday = QDate(1950, 2, 1);
+            return TPersonRegister(w.ws.Db(), 7, 3).Insert(in);
+        };
+        w.Key(w.ui()->gridPerson, Qt::Key_Insert);
+        QCOMPARE(w.dm->CurrentPerson().SurName.toString(), QString("КОВАЛЁВ"));
+        QCOMPARE(w.ui()->edFirstName->text(), QString("КОВАЛЁВ"));
+        QCOMPARE(w.ui()->lblVsegoPerson->text(), QString("Всего пациентов : 5"));
+        QCOMPARE(QApplication::focusWidget(), w.ui()->gridPerson);
+
+        // A registry search that the nurse turns into a registration hands its criteria on.
+        ExplorerEntries().SearchExternalRegistry = [](const QString& surname) {
+            TRegistrySearchResult r;
+            r.Outcome = TRegistrySearchResult::RegisterByHand;
+            r.Prefill.SurName = surname;
+            return r;
+        };
+        w.ui()->edPersonSearch->setText("НОВИКОВА");
+        w.Key(w.ui()->gridPerson, Qt::Key_F12, Qt::ControlModifier);
+        QCOMPARE(asked.SurName, QString("НОВИКОВА"));
+    }
+
+    // The history page: the patient's documents with pressure and weight, oldest first, and
+    // the chart of the same points; it follows the current patient and every save.
+    void historyPageShowsPressureAndWeight()
+    {
+        TMainWindow w;
+        w.ws.Exec("update PrimaryInspection set ObjCAD = 150, ObjDAD = 95, ObjMass = 82.5 where DocLID = 1");
+        w.ws.Exec("update PrimaryInspection set ObjCAD = 140, ObjDAD = 90, ObjMass = 81 where DocLID = 2");
+        w.ws.Exec("insert into ScriningCard(DocLID, AD1Hi, AD1Low, AD2Hi, AD2Low, ADSredHi, ADSredLow, Massa) "
+                  "values(3, 136, 88, 132, 84, 134, 86, 80)");
+        w.dm->SetPersonRow(2); // ПЕТРОВА
+        w.Key(w.ui()->gridPerson, Qt::Key_F7);
+        QCOMPARE(w.ui()->pcDocs->currentWidget(), w.ui()->tsHistory);
+        QTableWidget* grid = w.form->History()->Grid();
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(grid));
+        QCOMPARE(grid->rowCount(), 3);
+        const QStringList pressures{grid->item(0, 2)->text(), grid->item(1, 2)->text(), grid->item(2, 2)->text()};
+        QCOMPARE(pressures, QStringList({"150/95", "140/90", "134/86"})); // the card's mean pressure
+        QCOMPARE(grid->item(0, 3)->text(), QString("82,5"));
+        const auto series = w.form->History()->Chart()->chart()->series();
+        QCOMPARE(series.size(), 3);
+        for (QAbstractSeries* s : series)
+            QCOMPARE(static_cast<QXYSeries*>(s)->count(), 3);
+        // Another patient: his own (none).
+        w.dm->SetPersonRow(0);
+        QCOMPARE(grid->rowCount(), 0);
+        w.Key(grid, Qt::Key_Escape);
+        QCOMPARE(QApplication::focusWidget(), w.ui()->gridPerson);
+    }
+
     void closeAndEscape()
     {
         TMainWindow w;
         TDialogs::SetNextAnswer(TButton::No);
         w.Key(w.ui()->gridList, Qt::Key_Escape, Qt::ShiftModifier);
         QCOMPARE(AskedTexts(), QStringList({"Закрыть программу ?"}));
+        QCOMPARE(TDialogs::Asked().last().defaultButton, int(TButton::No)); // Esc, Enter never quits
         QVERIFY(w.form->isVisible());
         QCOMPARE(QApplication::focusWidget(), w.ui()->gridPerson);
         TDialogs::SetNextAnswer(TButton::Yes);

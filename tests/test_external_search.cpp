@@ -187,7 +187,10 @@ private slots:
         QCOMPARE(w.form->sqlExtSearch().RecordCount(), 0);
         QVERIFY(!w.Ok()->isEnabled());
         QVERIFY(!w.Results()->horizontalHeader()->isVisible());
-        QVERIFY(!w.Comment()->isVisible());
+        // Not an empty box: the window says so and offers the registration by hand.
+        QVERIFY(w.Comment()->isVisible());
+        QVERIFY(w.Comment()->text().contains(U("не найден")));
+        QVERIFY(w.Comment()->text().contains(U("F8")));
         w.Key(Qt::Key_F6);
         QVERIFY(w.form->isVisible());
         w.Results()->setFocus();
@@ -197,6 +200,17 @@ private slots:
         w.Key(Qt::Key_Escape); // and out
         QVERIFY(!w.form->isVisible());
         QCOMPARE(w.form->result(), int(QDialog::Rejected));
+        QVERIFY(!w.form->RegisterByHandWanted());
+    }
+
+    void f8HandsTheCriteriaToTheRegistrationByHand()
+    {
+        TSearchWindow w(U("никто"));
+        w.Key(Qt::Key_F12);
+        w.Key(Qt::Key_F8);
+        QVERIFY(!w.form->isVisible());
+        QVERIFY(w.form->RegisterByHandWanted());
+        QCOMPARE(w.form->Criteria().SurName, U("НИКТО"));
     }
 
     void badDateAndNoValues()
@@ -338,7 +352,9 @@ private slots:
 
         // Whatever a search hands back, an empty key is refused before any import.
         TDialogs::ClearAsked();
-        ExplorerEntries().SearchExternalRegistry = [](const QString&, QString& paspor) { paspor.clear(); return true; };
+        ExplorerEntries().SearchExternalRegistry = [](const QString&) {
+            return TRegistrySearchResult{TRegistrySearchResult::Chosen, QString(), {}};
+        };
         bool oneImported = false;
         ExplorerEntries().ImportOnePatient = [&](const QString&) { return oneImported = true; };
         QTest::keyClick(ui->gridPerson, Qt::Key_F12, Qt::ControlModifier);

@@ -245,15 +245,16 @@ private slots:
         QCOMPARE(w.ws.Scalar("select count(*) from Document").toInt(), 0);
     }
 
-    void medicineGapIsReportedForThePageAndForTheSave()
+    void medicineGapIsReportedOnce()
     {
         TSheetWindow w;
         w.Open();
         w.Key(Qt::Key_F2);
         w.ui()->chbPreparations->setFocus();
         w.Key(Qt::Key_Space);
+        // Once: the save does not repeat what the way to the conclusion page has just said.
         w.Key(Qt::Key_F5, Qt::ControlModifier);
-        QCOMPARE(AskedTexts(), QStringList(2, "Не указан гипотензивный препарат"));
+        QCOMPARE(AskedTexts(), QStringList{"Не указан гипотензивный препарат"});
         QCOMPARE(w.ui()->pcMain->currentIndex(), 1);
         QCOMPARE(w.focus(), w.ui()->edPrep1);
         // A click on the conclusion tab checks too.

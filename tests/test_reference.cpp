@@ -136,7 +136,7 @@ private slots:
         QCOMPARE(Child<QLabel>(f, "Label1")->text(), QString("Введите строку для поиска"));
         QCOMPARE(Child<QLabel>(f, "Label2")->text(), QString("Найденное максимально похожее "));
         QCOMPARE(Child<QLabel>(f, "Label3")->text(),
-                 QString("Клавишами управления курсором можно выберите нужный вариант\n"
+                 QString("Клавишами управления курсором можно выбрать нужный вариант\n"
                          "Сделав выбор, нажмите клавишу ENTER, чтобы закрыть справочник"));
         QCOMPARE(Child<QStatusBar>(f, "StatusBar1")->currentMessage(),
                  QString("ESC - закрыть | ENTER - выбрать и закрыть"));

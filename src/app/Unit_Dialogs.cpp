@@ -26,15 +26,21 @@ int TDialogs::Message(TBoxType type, const QString& text, int buttons, int defau
     r.title = g_title;
     r.text = text;
     r.buttons = buttons;
+    if (defaultButton == 0)
+        defaultButton = FirstButton(buttons);
+    r.defaultButton = defaultButton;
     g_asked.append(r);
     if (!g_answers.isEmpty())
         return g_answers.dequeue();
-    if (defaultButton == 0)
-        defaultButton = FirstButton(buttons);
     if (g_presenter)
         return g_presenter->Message(r, defaultButton);
     std::fprintf(stderr, "%s\n", text.toUtf8().constData());
     return defaultButton;
+}
+
+bool TDialogs::ConfirmDestructive(const QString& text)
+{
+    return Message(TBoxType::Confirmation, text, TButton::Yes | TButton::No, TButton::No) == TButton::Yes;
 }
 
 QString TDialogs::BrowseFolder(const QString& caption, const QString& start)

@@ -20,6 +20,7 @@ struct TDialogRequest {
     QString title;
     QString text;     // message text, or the dialog's caption
     int buttons = 0;  // message boxes: the buttons offered
+    int defaultButton = 0; // message boxes: the button Enter presses
     QString filter;   // file-open dialogs
     QString start;    // file dialogs: the starting folder
 };
@@ -35,11 +36,15 @@ public:
 
 class TDialogs {
 public:
-    // A message box of the given type; returns the button pressed.
+    // A message box of the given type; returns the button pressed. defaultButton 0: the first
+    // of OK, Yes, No, Cancel offered.
     static int Message(TBoxType type, const QString& text, int buttons = TButton::OK, int defaultButton = 0);
     static void Error(const QString& text) { Message(TBoxType::Error, text); }
     static void Warning(const QString& text) { Message(TBoxType::Warning, text); }
     static void Information(const QString& text) { Message(TBoxType::Information, text); }
+    // A question whose «Да» closes, discards or deletes: Yes / No with «Нет» under Enter, so
+    // that Esc followed by Enter never destroys anything. true only on Yes.
+    static bool ConfirmDestructive(const QString& text);
     static QString BrowseFolder(const QString& caption, const QString& start = QString());
     static QString OpenFile(const QString& caption, const QString& filter, const QString& start = QString());
     static QString SaveFile(const QString& caption, const QString& filter, const QString& start = QString());

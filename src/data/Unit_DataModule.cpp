@@ -246,10 +246,12 @@ void TDM::LookupMedicine(const QVariant& mprGID)
     TDatabase::Exec(*m_sql);
 }
 
-int TDM::GetNextID(const QString& table, const QString& field)
+int TDM::GetNextID(const QString& table, const QString& field) { return GetNextID(m_db, table, field); }
+
+int TDM::GetNextID(QSqlDatabase& db, const QString& table, const QString& field)
 {
     RequireKnownColumn(table, field);
-    QSqlQuery q(m_db);
+    QSqlQuery q(db);
     TDatabase::Prepare(q, "select AutoIncVal from SysTable where TableName = :TableName");
     q.bindValue(":TableName", table);
     TDatabase::Exec(q);
@@ -419,6 +421,49 @@ int TDM::LocatePersonByPaspor(const QString& paspor)
     TDatabase::Prepare(q, QString("select PrnLID, PrnSurName from person where paspor = ? collate binary") + kPersonOrder +
                               " limit 1");
     q.bindValue(0, paspor);
+    TDatabase::Exec(q);
+    return q.next() ? RowOfPerson(q.value(0), q.value(1)) : -1;
+}
+
+int TDM::LocatePersonByLID(const QVariant& prnLID)
+{
+    QSqlQuery q(m_db);
+    TDatabase::Prepare(q, "select PrnLID, PrnSurName from person where PrnLID = ?");
+    q.bindValue(0, prnLID);
+    TDatabase::Exec(q);
+    return q.next() ? RowOfPerson(q.value(0), q.value(1)) : -1;
+}
+
+int TDM::FindPersonRow(const TPersonSearch& s)
+{
+    if (s.Empty() || s.Incomplete || s.Impossible)
+        return -1;
+    if (s.SurnameOnly())
+        return LocatePersonRow(s.SurName);
+    QStringList where;
+    QVariantList values;
+    if (!s.SurName.isEmpty()) {
+        // A range on the ordered index: every surname that begins with the prefix.
+        where << "PrnSurName >= ? and PrnSurName < ?";
+        values << s.SurName << s.SurName + QChar(0xFFFF);
+    }
+    for (const auto& [column, prefix] : {std::pair{"PrnName", s.Name}, std::pair{"PrnOtch", s.SecName}})
+        if (!prefix.isEmpty()) {
+            where << QString("substr(%1, 1, %2) = ?").arg(QLatin1String(column)).arg(prefix.size());
+            values << prefix;
+        }
+    if (s.Birthday.isValid()) {
+        where << "PrnDate = ?";
+        values << s.Birthday.toString(Qt::ISODate);
+    }
+    if (!s.Number.isEmpty()) {
+        where << "(paspor = ? or kod = ?)";
+        values << s.Number << s.Number;
+    }
+    QSqlQuery q(m_db);
+    TDatabase::Prepare(q, "select PrnLID, PrnSurName from person where " + where.join(" and ") + kPersonOrder + " limit 1");
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, values[i]);
     TDatabase::Exec(q);
     return q.next() ? RowOfPerson(q.value(0), q.value(1)) : -1;
 }

@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include "data/Unit_PersonListModel.h"
+#include "data/Unit_PersonSearch.h"
 #include <QStringList>
 #include <QVariant>
 #include <memory>
@@ -70,6 +71,10 @@ public:
     // -1 when there is none.
     int LocatePersonRow(const QString& prefix);
     int LocatePersonByPaspor(const QString& paspor);
+    int LocatePersonByLID(const QVariant& prnLID);
+    // The first row, in the list's order, that the search field's text finds (surname, name,
+    // patronymic prefixes, birth date, registry number: TPersonSearch); -1 when none.
+    int FindPersonRow(const TPersonSearch& search);
     // Moves to the first row that LocatePersonRow finds; false (and no move) when none.
     bool LocatePerson(const QString& prefix);
     const TPersonDetails& Details() const { return m_details; }
@@ -90,6 +95,8 @@ public:
     int CountDocuments(int dtpGID);
 
     int GetNextID(const QString& table, const QString& field);
+    // The same counter on any connection to a workstation database.
+    static int GetNextID(QSqlDatabase& db, const QString& table, const QString& field);
     // fields: column names separated by ";". Creates the index unless one on exactly these
     // columns exists under any name; a failure is ignored. Every index is a plain binary one:
     // ixCaseInsensitive columns hold upper-cased text, so binary order is case-blind there.

@@ -2,6 +2,7 @@
 #include "app/Unit_Exceptions.h"
 #include "app/Unit_GlobalObjects.h"
 #include "data/Unit_Database.h"
+#include "data/Unit_PatientCsvImport.h"
 #include "exchange/RplExport.h"
 #include "exchange/RplImport.h"
 #include "exchange/RplRegistry.h"
@@ -115,12 +116,29 @@ int RunCentreKeyCommand(const QStringList& args)
     return 0;
 }
 
+// import-patients FOLDER FILE.csv: the register's rules for every row, all rows or none.
+int RunImportPatients(TAppInfo& info, const QString& file)
+{
+    QTextStream out(stdout), err(stderr);
+    TScopedConnection c("velta_admin_import_patients", info.MainDatabaseFile());
+    const TCsvImportResult r = TPatientCsvImport::Run(c.Db(), file, info.WstGID, info.UserGID,
+                                                      info.HspGID > 0 ? QVariant(info.HspGID) : QVariant());
+    if (!r.Ok()) {
+        for (const TCsvRefusal& refusal : r.Refused)
+            err << "строка " << refusal.Line << ": " << refusal.Reason << "\n";
+        err << "Пациенты не приняты: отказано строк " << r.Refused.size() << "; база данных не изменена\n";
+        return 1;
+    }
+    out << "Принято пациентов: " << r.Imported << "\n";
+    return 0;
+}
+
 } // namespace
 
 bool IsAdminExchangeCommand(const QString& command)
 {
     return command == "export" || command == "import-server" || command == "import-script" || command == "import-registry" ||
-           command == "centre-key";
+           command == "import-patients" || command == "centre-key";
 }
 
 QString AdminExchangeUsage()
@@ -131,6 +149,9 @@ QString AdminExchangeUsage()
            "  velta-admin import-script ПАПКА ФАЙЛ [--operator ИМЯ]   исполнить SQL-скрипт сервера (.sql)\n"
            "  velta-admin import-registry ПАПКА ПАПКА_РЕЕСТРА [--key КЛЮЧ] [--update] [--operator ИМЯ]\n"
            "                                       принять пациентов из базы данных поликлиники\n"
+           "  velta-admin import-patients ПАПКА ФАЙЛ.csv [--operator ИМЯ]\n"
+           "                                       принять список пациентов из CSV (UTF-8, заголовок с названиями\n"
+           "                                       столбцов): всё или ничего, отказы построчно с причиной\n"
            "  velta-admin centre-key ПАПКА [ФАЙЛ_ОТКРЫТОГО_КЛЮЧА | --remove]\n"
            "                                       показать, записать или удалить ключ центра, для которого\n"
            "                                       шифруется экспорт\n";
@@ -179,6 +200,9 @@ int RunAdminExchangeCommand(const QStringList& args, const QString& veltaExecuta
         info.SetImportDBPath(TAppInfo::IncludeTrailingSlash(info.ReadString("Settings", TAppInfo::ImportKey, QString())));
         info.SetExportDBPath(TAppInfo::IncludeTrailingSlash(info.ReadString("Settings", TAppInfo::ExportKey, QString())));
         SetLoginContext(info, operatorName);
+
+        if (args[0] == "import-patients")
+            return RunImportPatients(info, positional[1]);
 
         TConsoleWindow console(from);
         TReplicatorScope window(&console);

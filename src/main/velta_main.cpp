@@ -12,6 +12,7 @@
 #include "ui/form_explorer.h"
 #include "ui/form_ScriningCard.h"
 #include "ui/form_primary_inspection.h"
+#include "ui/form_PersonEdit.h"
 #include "ui/form_Reports.h"
 #include <QLocale>
 #include <memory>
@@ -36,6 +37,7 @@ int main(int argc, char** argv)
     InstallWidgetDialogs();
     RegisterPrimaryInspectionWindow();
     RegisterScriningCardWindow();
+    RegisterPersonEditWindow();
     RegisterExchangeEntries();
     RegisterRegistryEntries();
     RegisterReportWizard();

@@ -44,7 +44,7 @@ void TReport1::FillTable()
     AddRow("  2  ", " Количество выявленных лиц с артериальной\n гипертонией", "0", "0", 2);
     AddRow("  3  ", " Количество обследованных лиц с артериальной\n гипертонией", Count(investigated),
            Share(investigated), 2);
-    AddRow("  4  ", " Количество впервые взятых на\n диспансерный отчёт", Count(fresh), Share(fresh), 2);
+    AddRow("  4  ", " Количество впервые взятых на\n диспансерный учёт", Count(fresh), Share(fresh), 2);
     AddRow("  5  ", " Количество состоявших ранее на диспансерном\n учёте", Count(before), Share(before), 2);
     AddRow("  6  ", " Итого: Количество находящихся на диспансерном\n учёте", registered,
            Percent(m_counts[fresh] + m_counts[before], Total()), 2);

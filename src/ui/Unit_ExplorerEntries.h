@@ -2,9 +2,19 @@
 // The entry functions the main window calls into the document windows, the reports and the
 // exchange. Each is installed by the unit that supplies it; while one is unset, the main
 // window's action for it stays disabled.
+#include "data/Unit_PersonRegister.h"
 #include <QString>
 #include <QStringList>
 #include <functional>
+
+// How the external registry search ended: a record confirmed (its registry key handed back),
+// the operator's wish to register the patient by hand (with what he had typed as criteria),
+// or nothing.
+struct TRegistrySearchResult {
+    enum Outcome { Cancelled, Chosen, RegisterByHand } Outcome = Cancelled;
+    QString Paspor;
+    TPersonInput Prefill;
+};
 
 struct TExplorerEntries {
     // The document windows: (patient, document identifier, 0 = new) -> 1 saved as new,
@@ -18,9 +28,11 @@ struct TExplorerEntries {
     std::function<bool()> RunScriptImport;
     std::function<bool(const QStringList& params)> RunRegistryImport; // {registry key, "1"/"0"}
     std::function<bool(const QString& paspor)> ImportOnePatient;
-    // The external registry search in patient mode: true when a record was confirmed; its
-    // registry key is handed back.
-    std::function<bool(const QString& surname, QString& paspor)> SearchExternalRegistry;
+    // The external registry search in patient mode, started with the surname typed.
+    std::function<TRegistrySearchResult(const QString& surname)> SearchExternalRegistry;
+    // The patient form: prnLID 0 registers a new patient starting from prefill, otherwise
+    // edits that patient. Returns the PrnLID saved, 0 when the form was closed without saving.
+    std::function<int(int prnLID, const TPersonInput& prefill)> EditPerson;
 };
 
 TExplorerEntries& ExplorerEntries();

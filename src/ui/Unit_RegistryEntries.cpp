@@ -12,13 +12,18 @@ bool RunRegistryImport(const QStringList& params)
     return RunExchange([&params] { return TRplThread::Create<TImExternalToWorkstation>(false, *AppInfo(), params); });
 }
 
-bool SearchExternalRegistry(const QString& surname, QString& paspor)
+TRegistrySearchResult SearchExternalRegistry(const QString& surname)
 {
     TExternalSearchForm search(TFocusReturn::WorkingWindow());
-    if (!search.RunSearch(0, {surname}))
-        return false;
-    paspor = search.ChosenPaspor();
-    return true;
+    TRegistrySearchResult result;
+    if (search.RunSearch(0, {surname})) {
+        result.Outcome = TRegistrySearchResult::Chosen;
+        result.Paspor = search.ChosenPaspor();
+    } else if (search.RegisterByHandWanted()) {
+        result.Outcome = TRegistrySearchResult::RegisterByHand;
+        result.Prefill = search.Criteria();
+    }
+    return result;
 }
 
 void RegisterRegistryEntries()
@@ -26,5 +31,5 @@ void RegisterRegistryEntries()
     TExplorerEntries& e = ExplorerEntries();
     e.RunRegistryImport = [](const QStringList& params) { return RunRegistryImport(params); };
     e.ImportOnePatient = [](const QString& paspor) { return ImportOnePatient(paspor); };
-    e.SearchExternalRegistry = [](const QString& surname, QString& paspor) { return SearchExternalRegistry(surname, paspor); };
+    e.SearchExternalRegistry = [](const QString& surname) { return SearchExternalRegistry(surname); };
 }

@@ -368,5 +368,5 @@ bool AskSave(const QString& question)
 
 bool AskClose(const QString& question)
 {
-    return TDialogs::Message(TBoxType::Confirmation, question, TButton::Yes | TButton::No) == TButton::Yes;
+    return TDialogs::ConfirmDestructive(question);
 }

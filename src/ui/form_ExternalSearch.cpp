@@ -76,6 +76,7 @@ TExternalSearchForm::TExternalSearchForm(QWidget* parent, const QString& polyFol
     }
     connect(ui->btnOk, &QPushButton::clicked, this, &TExternalSearchForm::Confirm);
     connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui->btnRegister, &QPushButton::clicked, this, &TExternalSearchForm::RegisterByHand);
     connect(ui->DBGrid, &QAbstractItemView::doubleClicked, this, [this] {
         if (ui->btnOk->isEnabled())
             Confirm();
@@ -205,6 +206,8 @@ void TExternalSearchForm::Search()
         ui->DBGrid->setCurrentIndex(m_query.index(0, 0));
     if (found == 1 && !m_query.Refusal(0).isEmpty()) {
         SetComment(m_query.Refusal(0), "gray");
+    } else if (found == 0) {
+        SetComment(QString::fromUtf8("Во внешней базе пациент не найден. F8 - зарегистрировать вручную"), "red");
     } else if (found < 2) {
         ui->lblComment->hide();
     } else {
@@ -254,7 +257,32 @@ bool TExternalSearchForm::FormKeyDown(QKeyEvent* event)
     case Qt::Key_F12:
         Search();
         return true;
+    case Qt::Key_F8:
+        RegisterByHand();
+        return true;
     default:
         return false;
     }
+}
+
+void TExternalSearchForm::RegisterByHand()
+{
+    m_registerByHand = true;
+    reject();
+}
+
+TPersonInput TExternalSearchForm::Criteria() const
+{
+    TPersonInput in;
+    in.SurName = m_values.value(0) ? m_values[0]->text() : QString();
+    in.Name = m_values.value(1) ? m_values[1]->text() : QString();
+    in.SecName = m_values.value(2) ? m_values[2]->text() : QString();
+    if (m_values.value(3) && !m_values[3]->text().trimmed().isEmpty()) {
+        try {
+            in.Birthday = ParseDate(m_values[3]->text());
+        } catch (const std::exception&) {
+            // A date the search would refuse is left for the form to ask again.
+        }
+    }
+    return in;
 }

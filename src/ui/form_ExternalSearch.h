@@ -7,6 +7,7 @@
 //     if (search.RunSearch(0, {edPersonSearch->text()}))
 //         paspor = search.sqlExtSearch().Value(search.CurrentRow(), "xpaspor").toString();
 #include "app/form_Common.h"
+#include "data/Unit_PersonRegister.h"
 #include "exchange/Unit_ExtSearchQuery.h"
 #include <QStringList>
 #include <memory>
@@ -30,6 +31,10 @@ public:
     int CurrentRow() const;
     // The registry key of the confirmed row.
     QString ChosenPaspor() const;
+    // F8: the window closed because the operator registers the patient by hand, starting
+    // from the criteria typed (surname, name, patronymic, birth date).
+    bool RegisterByHandWanted() const { return m_registerByHand; }
+    TPersonInput Criteria() const;
 
     // Search (F12): the hint, the query, the result grid and OK.
     void Search();
@@ -47,9 +52,11 @@ private:
     int ValueRow() const; // the criteria row whose value has the focus; -1 when none
     void FocusValue(int row);
     void SetComment(const QString& text, const char* colour);
+    void RegisterByHand();
 
     std::unique_ptr<Ui::ExternalSearchForm> ui;
     TExtSearchQuery m_query;
     QString m_polyFolder;
     QList<QLineEdit*> m_values;
+    bool m_registerByHand = false;
 };

@@ -5,6 +5,8 @@
 #include "app/Widget_Application.h"
 #include "app/Widget_ControlUtils.h"
 #include "data/Unit_DataModule.h"
+#include "data/Unit_PatientHistory.h"
+#include "app/Widget_DateInput.h"
 #include "ui/Unit_ExplorerEntries.h"
 #include "ui/Widget_DocumentControls.h"
 #include "ui_form_ScriningCard.h"
@@ -77,7 +79,34 @@ void TScrCardForm::OpenDocument(int prnLID, int docLID)
     m_card.SetPrnLID(prnLID);
     if (docLID != 0)
         DM()->LoadScriningCard(m_card);
+    else
+        TakeTodaysSheet();
     FillHeader();
+    UpdateNotToday(ui->edDate);
+}
+
+void TScrCardForm::TakeTodaysSheet()
+{
+    // Measured at the sheet an hour ago, height, weight and pressure are not asked again.
+    const auto sheet = TPatientHistory::SheetOfDay(DM()->Database(), m_card.PrnLID(), TClock::Today());
+    if (!sheet)
+        return;
+    // Each value on its own: one the card's checks refuse stays empty, the others come.
+    const auto take = [](auto set) {
+        try {
+            set();
+        } catch (const std::exception&) {
+        }
+    };
+    if (sheet->Height > 0)
+        take([&] { m_card.SetRost(sheet->Height); });
+    if (sheet->Weight > 0)
+        take([&] { m_card.SetMassa(sheet->Weight); });
+    if (sheet->Systolic > 0) {
+        take([&] { m_card.SetAD1Hi(sheet->Systolic); });
+        if (sheet->Diastolic > 0)
+            take([&] { m_card.SetAD1Low(sheet->Diastolic); });
+    }
 }
 
 int TScrCardForm::EditDocument(int prnLID, int docLID)

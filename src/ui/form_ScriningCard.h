@@ -79,6 +79,7 @@ private:
     void FitPageTabs();
     void SetupHeader();
     void FillHeader();
+    void TakeTodaysSheet(); // a new card starts from the day's sheet of the patient
     void RefreshHeader();
     void edPostKeyDown();
     void ShowPost(bool hasPost);

@@ -3,6 +3,7 @@
 #include "app/Unit_Clock.h"
 #include "app/Widget_Application.h"
 #include "app/Widget_ControlUtils.h"
+#include "app/Widget_DateInput.h"
 #include "data/Unit_DataModule.h"
 #include "ui/Widget_DocumentControls.h"
 #include "ui/form_ScriningCard.h"
@@ -38,8 +39,11 @@ void TScrCardForm::SetupHeader()
 {
     SetUpperCaseInput(ui->edNo);
     SetUpperCaseInput(ui->edCode);
+    for (QDateEdit* edit : {ui->edDate, ui->edPostDate})
+        SetTypedDateInput(edit);
     ui->edDate->setDate(TClock::Today());
     ui->edPostDate->setDate(TClock::Today());
+    WatchNotToday(ui->edDate, [this] { return m_card.DocLID() == 0; });
     // A patient without a birth date shows an empty picker.
     ui->edBirthday->setMinimumDate(kNoDate);
     ui->edBirthday->setSpecialValueText(QStringLiteral(" "));

@@ -8,6 +8,8 @@
 #include "data/Unit_Database.h"
 #include "exchange/StrConst.h"
 #include "ui/FormAbout.h"
+#include "ui/Widget_PatientHistory.h"
+#include "app/Unit_Clock.h"
 #include "ui/Unit_ExplorerEntries.h"
 #include "ui/Widget_DateDelegate.h"
 #include "ui/form_SetSettings.h"
@@ -48,6 +50,7 @@ TExplorerForm::TExplorerForm(TDM& dm, TAppInfo& info, QWidget* parent)
     BuildCaption();
     SetupGrids();
     ConnectActions();
+    SetupPersonCommands();
     connect(&m_dm, &TDM::PersonChanged, this, &TExplorerForm::PersonChanged);
     connect(&m_dm, &TDM::PersonsOpening, this, [this] { actCalcVsegoExecute(); });
     ui->pcDocs->setCurrentIndex(0);
@@ -241,7 +244,7 @@ void TExplorerForm::showEvent(QShowEvent* event)
 
 void TExplorerForm::closeEvent(QCloseEvent* event)
 {
-    if (TDialogs::Message(TBoxType::Confirmation, "Закрыть программу ?", TButton::Yes | TButton::No) != TButton::Yes) {
+    if (!TDialogs::ConfirmDestructive(QStringLiteral("Закрыть программу ?"))) {
         event->ignore();
         return;
     }
@@ -340,6 +343,7 @@ void TExplorerForm::PersonChanged()
 {
     ShowCurrentPerson();
     SetTabCaptions();
+    RefreshHistory();
 }
 
 void TExplorerForm::ShowCurrentPerson()
@@ -371,12 +375,22 @@ void TExplorerForm::ShowCurrentPerson()
 
 bool TExplorerForm::LocatePerson(const QString& text)
 {
-    const int row = m_dm.LocatePersonRow(text);
+    const TPersonSearch search = ParsePersonSearch(text, TClock::Today());
     QPalette pal = ui->edPersonSearch->palette();
+    if (search.Incomplete) {
+        // A birth date still being typed: neither found nor missed yet.
+        pal.setColor(QPalette::Text, QApplication::palette(ui->edPersonSearch).color(QPalette::Text));
+        ui->edPersonSearch->setPalette(pal);
+        return false;
+    }
+    const int row = m_dm.FindPersonRow(search);
     if (row < 0) {
         pal.setColor(QPalette::Text, Qt::red);
         ui->edPersonSearch->setPalette(pal);
-        QApplication::beep();
+        // A surname that no patient's begins with is signalled aloud; the longer searches,
+        // typed word by word, only turn red.
+        if (search.SurnameOnly())
+            QApplication::beep();
         return false;
     }
     pal.setColor(QPalette::Text, QApplication::palette(ui->edPersonSearch).color(QPalette::Text));
@@ -417,9 +431,9 @@ bool TExplorerForm::OpenDocument(int kind, int docLID)
     const int result = edit(prnLID.toInt(), docLID);
     if (result == 2)
         return false;
-    if (result == 1)
-        (kind == KindSheet ? m_listTotal : m_cardTotal) += 1;
-    SetTotalLabels();
+    // Counted again rather than added to: a new document saved with «обновить в базе» is a
+    // new row as well, and the totals must say what the database holds.
+    actCalcVsegoExecute();
     ui->pcDocs->setCurrentIndex(kind);
     Grid(kind)->setFocus();
     if (kind == KindSheet)
@@ -439,6 +453,7 @@ bool TExplorerForm::OpenDocument(int kind, int docLID)
         }
     }
     SelectDocumentRow(kind, qMax(0, row));
+    RefreshHistory();
     return true;
 }
 
@@ -455,7 +470,7 @@ void TExplorerForm::SelectDocumentRow(int kind, int row)
 
 void TExplorerForm::DeleteDocument(int kind, int docLID)
 {
-    if (TDialogs::Message(TBoxType::Confirmation, "Удалить документ?", TButton::Yes | TButton::No) != TButton::Yes)
+    if (!TDialogs::ConfirmDestructive(QStringLiteral("Удалить документ?")))
         return;
     const int row = Grid(kind)->currentIndex().row();
     if (kind == KindSheet)
@@ -464,8 +479,8 @@ void TExplorerForm::DeleteDocument(int kind, int docLID)
         m_dm.DeleteScriningCard(docLID);
     SetTabCaptions();
     SelectDocumentRow(kind, row); // the row that took the deleted one's place
-    (kind == KindSheet ? m_listTotal : m_cardTotal) -= 1;
-    SetTotalLabels();
+    actCalcVsegoExecute();
+    RefreshHistory();
 }
 
 void TExplorerForm::ImportFromRegistry(const QString& key, bool update)
@@ -506,9 +521,14 @@ void TExplorerForm::SearchExternalRegistry()
     const TExplorerEntries& e = ExplorerEntries();
     if (!e.SearchExternalRegistry)
         return;
-    QString paspor;
-    if (!e.SearchExternalRegistry(ui->edPersonSearch->text(), paspor))
+    const TRegistrySearchResult found = e.SearchExternalRegistry(ui->edPersonSearch->text());
+    if (found.Outcome == TRegistrySearchResult::RegisterByHand) {
+        EditPerson(0, found.Prefill);
         return;
+    }
+    if (found.Outcome != TRegistrySearchResult::Chosen)
+        return;
+    const QString paspor = found.Paspor;
     // An empty key stands for the whole registry in the import: never from here.
     if (paspor.trimmed().isEmpty()) {
         TDialogs::Error(QString::fromUtf8(RplText::NoRegistryKey));
@@ -564,7 +584,8 @@ bool TExplorerForm::FormKeyDown(QKeyEvent* event)
     case Qt::Key_Escape:
         if ((mods & Qt::ShiftModifier) || focus == ui->gridPerson)
             close();
-        if (focus == ui->gridList || focus == ui->gridCard || focus == ui->edPersonSearch)
+        if (focus == ui->gridList || focus == ui->gridCard || focus == ui->edPersonSearch ||
+            (m_history && focus == static_cast<QWidget*>(m_history->Grid())))
             ui->gridPerson->setFocus();
         return true;
     case Qt::Key_F2: ui->actAnketaList->trigger(); return true;
@@ -596,6 +617,18 @@ bool TExplorerForm::FormKeyDown(QKeyEvent* event)
             const int kind = focus == ui->gridList ? KindSheet : KindCard;
             if ((kind == KindSheet ? ui->actAnketaList : ui->actAnketaCard)->isEnabled())
                 OpenDocument(kind, 0);
+            return true;
+        }
+        if (focus == ui->gridPerson || inSearch) {
+            ui->actPersonNew->trigger();
+            return true;
+        }
+        return false;
+    case Qt::Key_F7: ui->actPersonHistory->trigger(); return true;
+    case Qt::Key_F8: ui->actPersonEdit->trigger(); return true;
+    case Qt::Key_P:
+        if (mods == Qt::ControlModifier) {
+            ui->actPersonSummary->trigger();
             return true;
         }
         return false;

@@ -9,6 +9,8 @@ namespace Ui { class ExplorerForm; }
 class TDM;
 class TAppInfo;
 class QTableView;
+class TPatientHistoryView;
+struct TPersonInput;
 
 class TExplorerForm : public QMainWindow, public TCommonFormHost {
     Q_OBJECT
@@ -37,6 +39,12 @@ public:
     bool OpenDocument(int kind, int docLID);
     void DeleteDocument(int kind, int docLID);
     void SearchExternalRegistry();
+    // The patient form (prnLID 0: a new patient from prefill); afterwards the list stands on
+    // the patient saved. Returns his PrnLID, 0 when nothing was saved.
+    int EditPerson(int prnLID, const TPersonInput& prefill);
+    // The summary window for the current patient: advice typed, then preview or PDF.
+    void PrintSummary();
+    TPatientHistoryView* History() const { return m_history; }
     void ImportFromRegistry(const QString& key, bool update);
     // The identifier of the current row of a kind's list; 0 when the list is empty.
     int CurrentDocLID(int kind) const;
@@ -68,6 +76,9 @@ private:
     void KeepDocColumnWidths(int kind);
     void ApplyDocColumnWidths(int kind);
     void actRefreshOnePersonExecute();
+    void SetupPersonCommands();
+    void RefreshHistory();
+    QString Polyclinic();
     void actAdminImportLocalExecute();
 
     std::unique_ptr<Ui::ExplorerForm> ui;
@@ -82,4 +93,5 @@ private:
     int m_cardTotal = 0;
     int m_docWidths[2][3] = {{79, 150, 150}, {79, 150, 150}}; // per kind: DocDate, crDate, LastUpdate
     std::function<void()> m_onFirstShown;
+    TPatientHistoryView* m_history = nullptr;
 };

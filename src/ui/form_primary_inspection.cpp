@@ -4,6 +4,7 @@
 #include "app/Unit_Dialogs.h"
 #include "app/Unit_Exceptions.h"
 #include "app/Widget_ControlUtils.h"
+#include "app/Widget_DateInput.h"
 #include "data/Unit_DataModule.h"
 #include "ui/Unit_ExplorerEntries.h"
 #include "ui/Widget_DocumentControls.h"
@@ -53,7 +54,9 @@ TPrimaryInspectionForm::TPrimaryInspectionForm(QWidget* parent)
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("PrimaryInspectionForm"));
+    SetTypedDateInput(ui->edInspectionDate);
     ui->edInspectionDate->setDate(TClock::Today());
+    WatchNotToday(ui->edInspectionDate, [this] { return m_sheet.DocLID() == 0; });
 
     for (QLineEdit* e : {ui->edListNo, ui->edListCode, ui->edLpuName, ui->edRegionName, ui->edCity, ui->edCityReg,
                          ui->edStreet, ui->edHouse, ui->edFlat, ui->edPhone})
@@ -123,6 +126,7 @@ void TPrimaryInspectionForm::OpenDocument(int prnLID, int docLID)
         DM()->LoadPrimaryInspection(m_sheet);
     Refresh();
     FillHeader();
+    UpdateNotToday(ui->edInspectionDate);
 }
 
 void TPrimaryInspectionForm::FillHeader()
@@ -385,8 +389,20 @@ void TPrimaryInspectionForm::PickMedicine()
 {
     // F10 counts only in a medicine edit, whose row is the current one.
     const int row = m_medicines->RowOf(focusWidget());
-    if (const auto gid = m_medicines->PickMedicine(row, this))
-        SetMedicine(row, *gid);
+    const auto gid = m_medicines->PickMedicine(row, this);
+    if (!gid)
+        return;
+    // The picked dose and times a day are the sheet's at once, like the name: a row whose
+    // edits show values the sheet never received would be saved without them.
+    // One redraw at the end: a redraw between the three would put the sheet's former dose
+    // back into an edit not yet committed.
+    m_sheet.BeginUpdate();
+    SetMedicine(row, *gid);
+    for (QLineEdit* edit : {m_medicines->Dose(row), m_medicines->Count(row)})
+        if (!m_commits->CommitNow(edit))
+            break;
+    m_sheet.EndUpdate();
+    Refresh();
 }
 
 void TPrimaryInspectionForm::ClearMedicineRow(int row)
@@ -438,8 +454,10 @@ bool TPrimaryInspectionForm::GoToPage(int index)
     m_keyPageChange = false;
     if (!switched)
         return false;
-    if (index == kPageResult)
-        ComputeConclusion();
+    // A medicine gap found on the way to the conclusion has been reported and has taken the
+    // operator back to the medicines: the page is not reached.
+    if (index == kPageResult && !ComputeConclusion())
+        return false;
     SetTitle();
     return true;
 }
@@ -451,11 +469,12 @@ void TPrimaryInspectionForm::PageChanged(int index)
         ComputeConclusion();
 }
 
-void TPrimaryInspectionForm::ComputeConclusion()
+bool TPrimaryInspectionForm::ComputeConclusion()
 {
     if (!CheckMedicines())
-        return;
+        return false;
     m_sheet.ComputeAutoDiagnoses(DM()->CurrentPerson().Birthday.toDate()); // refreshes the window
+    return true;
 }
 
 bool TPrimaryInspectionForm::FormKeyDown(QKeyEvent* event)

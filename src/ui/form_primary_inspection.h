@@ -52,9 +52,10 @@ private:
     void RefreshConclusion();
     void FillHeader();
     void SetTitle();
-    bool GoToPage(int index); // false: a refused value kept the page
+    bool GoToPage(int index); // false: a refused value kept the page, or a medicine gap
+                              // took the operator back to the medicines
     void PageChanged(int index);
-    void ComputeConclusion();
+    bool ComputeConclusion(); // false: a medicine gap, reported
     bool CheckMedicines();
     void ReportMedicineGap(const QString& text, QWidget* field);
     void PickMedicine();
