@@ -10,7 +10,10 @@
 #include "ui/Unit_ExplorerEntries.h"
 #include "ui/form_primary_inspection.h"
 #include "ui_form_primary_inspection.h"
+#include <QDateEdit>
+#include <QLabel>
 #include <QTabBar>
+#include "app/Unit_Clock.h"
 #include <QTimer>
 
 using namespace TestSupport;
@@ -173,6 +176,74 @@ private slots:
         QCOMPARE(w.ws.Scalar("select ObjCAD || '/' || ObjDAD from PrimaryInspection").toString(), QString("130/85"));
         // The intake of medicines keeps 9 in the conclusion.
         QCOMPARE(w.ws.Scalar("select count(*) from PrimDiag where DiagType = 0 and DiagGID = 9").toInt(), 1);
+    }
+
+    // What the pick shows is what is stored: name, dose and times a day of both rows, saved
+    // straight from the name field, and a second pick over a row with a typed dose.
+    void pickedMedicinesAreStoredWhole()
+    {
+        TSheetWindow w;
+        w.Open();
+        w.Key(Qt::Key_F2);
+        w.ui()->chbPreparations->setFocus();
+        w.Key(Qt::Key_Space);
+        w.PickWithF10("эна");
+        QCOMPARE(w.ui()->edPrep1Dose->text(), QString("2,5"));
+        w.ui()->edPrep2->setFocus();
+        w.PickWithF10("лиз");
+        w.Enter(w.ui()->edPrep2Dose, "20"); // typed over, then picked again: the pick's
+        w.ui()->edPrep2->setFocus();
+        w.PickWithF10("амл");
+        QCOMPARE(w.ui()->edPrep2Dose->text(), QString("5"));
+        QCOMPARE(w.ui()->edPrep2DayDoseCount->text(), QString("1"));
+        w.ui()->edPrep1->setFocus();
+        TDialogs::SetNextAnswer(TButton::Yes);
+        w.Key(Qt::Key_F5, Qt::ControlModifier);
+        QCOMPARE(w.form->result(), int(TPrimaryInspectionForm::SavedOver));
+        QCOMPARE(w.ws.Scalar("select MprGID1 || ' ' || MprDose1 || ' ' || MprFreq1 || ' ' || MprGID2 || ' ' || "
+                             "MprDose2 || ' ' || MprFreq2 from PrimaryInspection").toString(),
+                 QString("23 2.5 2 21 5.0 1"));
+    }
+
+    // The date is one stop: Tab from «Код» lands in it with the day selected, digits fill day,
+    // month and year, and the next Tab leaves for the pressure; a number typed there is the
+    // pressure, not the month. A new sheet dated another day says so.
+    void dateFieldIsOneStop()
+    {
+        TSheetWindow w;
+        w.Open();
+        QDateEdit* date = w.ui()->edInspectionDate;
+        QLabel* note = date->parentWidget()->findChild<QLabel*>("edInspectionDateNotToday");
+        QVERIFY(note);
+        QVERIFY(note->isHidden());
+        w.ui()->edListCode->setFocus();
+        w.Key(Qt::Key_Tab);
+        QCOMPARE(w.focus(), static_cast<QWidget*>(date));
+        w.Key(Qt::Key_Tab);
+        QCOMPARE(w.focus(), w.ui()->edADHi);
+        TypeText(w.focus(), "165");
+        w.Key(Qt::Key_Return);
+        QCOMPARE(w.sheet().ObjCAD(), 165);
+        QCOMPARE(date->date(), TClock::Today());
+
+        w.Key(Qt::Key_Backtab, Qt::ShiftModifier);
+        w.Key(Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(w.focus(), static_cast<QWidget*>(date));
+        date->setSelectedSection(QDateTimeEdit::DaySection);
+        TypeText(date, "01122026");
+        QCOMPARE(date->date(), QDate(2026, 12, 1));
+        QVERIFY(note->isVisible());
+        QVERIFY(note->text().contains("не сегодня"));
+        w.Key(Qt::Key_Tab);
+        QCOMPARE(w.focus(), w.ui()->edADHi);
+        QCOMPARE(w.sheet().DocDate().date(), QDate(2026, 12, 1));
+
+        // A stored sheet of another day is no news.
+        TDialogs::SetNextAnswer(TButton::Yes);
+        w.Key(Qt::Key_F6, Qt::ControlModifier);
+        w.Open(w.sheet().DocLID());
+        QVERIFY(note = w.ui()->edInspectionDate->parentWidget()->findChild<QLabel*>("edInspectionDateNotToday"));
+        QVERIFY(note->isHidden());
     }
 
     void updatingANewSheetInsertsIt()
@@ -403,6 +474,7 @@ private slots:
         TDialogs::SetNextAnswer(TButton::No);
         w.Key(Qt::Key_Escape);
         QCOMPARE(AskedTexts(), QStringList{kCloseQuestion});
+        QCOMPARE(TDialogs::Asked().last().defaultButton, int(TButton::No)); // Esc, Enter closes nothing
         QVERIFY(w.form->isVisible());
 
         // In the conclusion tabs Esc only leaves them for "не состоит".

@@ -283,6 +283,29 @@ private slots:
         QCOMPARE(w.Stored("ADSredHi").toInt(), 150);
     }
 
+    // A card made on the day of the patient's sheet starts with the sheet's height, weight and
+    // pressure; a sheet of another day gives nothing, and a stored card keeps its own.
+    void newCardTakesTheDaysSheet()
+    {
+        TCardWindow w;
+        w.ws.Exec("insert into Document(DocLID, DocDate, DtpGID, PrnLID) values(5, '2026-12-09', 1, 1)");
+        w.ws.Exec("insert into PrimaryInspection(DocLID, ObjCAD, ObjDAD, ObjGrowth, ObjMass) values(5, 120, 80, 160, 60)");
+        w.Open();
+        QCOMPARE(w.card().Rost(), 0.0); // yesterday's sheet is not today's measurement
+        w.ws.Exec("insert into Document(DocLID, DocDate, DtpGID, PrnLID) values(6, '2026-12-10', 1, 1)");
+        w.ws.Exec("insert into PrimaryInspection(DocLID, ObjCAD, ObjDAD, ObjGrowth, ObjMass) values(6, 150, 95, 172, 81.5)");
+        w.Open();
+        QCOMPARE(w.card().Rost(), 172.0);
+        QCOMPARE(w.card().Massa(), 81.5);
+        QCOMPARE(w.card().AD1Hi(), 150);
+        QCOMPARE(w.card().AD1Low(), 95);
+        w.Key(Qt::Key_F7);
+        QCOMPARE(w.ui()->edHeight->text(), QString("172"));
+        QCOMPARE(w.ui()->edWeight->text(), QString("81,5"));
+        QCOMPARE(w.ui()->edAD1Hi->text(), QString("150"));
+        QCOMPARE(w.ui()->edAD1Low->text(), QString("95"));
+    }
+
     void validationBeforeSaving_data()
     {
         QTest::addColumn<int>("kind");
@@ -482,6 +505,7 @@ private slots:
         TDialogs::SetNextAnswer(TButton::No);
         w.Key(Qt::Key_Escape);
         QCOMPARE(AskedTexts(), QStringList{"Закрыть КАРТУ СКРИНИНГА?"});
+        QCOMPARE(TDialogs::Asked().last().defaultButton, int(TButton::No));
         QVERIFY(w.form->isVisible());
         w.Key(Qt::Key_F8);
         ui->chbRes2->setFocus();
