@@ -20,11 +20,17 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 namespace {
-// The birth date picker shows nothing until a date is typed.
-const QDate kNoDate(1800, 1, 1);
+// "__.__.____" is nothing typed; a date that is no day of the calendar is invalid too.
+QDate BirthdayOf(const QString& text)
+{
+    return QDate::fromString(text, QString::fromLatin1(kTypedDateFormat));
+}
+
+bool BirthdayTyped(const QString& text) { return text.contains(QRegularExpression(QStringLiteral("\\d"))); }
 
 QLineEdit* NameEdit(QWidget* parent, const char* name, int width)
 {
@@ -137,12 +143,12 @@ void TPersonEditForm::Build()
     sexLayout->addWidget(rbFemale);
     sexLayout->addStretch();
     pf->addRow(QStringLiteral("Пол :"), sexRow);
-    edBirthday = new QDateEdit(person);
+    // Typed as eight digits, the dots in place; a picker would show a date where none is known.
+    edBirthday = new QLineEdit(person);
     edBirthday->setObjectName(QStringLiteral("edBirthday"));
-    SetTypedDateInput(edBirthday);
-    edBirthday->setMinimumDate(kNoDate);
-    edBirthday->setSpecialValueText(QStringLiteral(" "));
-    edBirthday->setDate(kNoDate);
+    edBirthday->setInputMask(QStringLiteral("00.00.0000;_"));
+    edBirthday->setPlaceholderText(QStringLiteral("ДД.ММ.ГГГГ"));
+    edBirthday->setMaximumWidth(edBirthday->fontMetrics().horizontalAdvance(QStringLiteral("00.00.00000")) + 16);
     pf->addRow(QStringLiteral("Дата рождения :"), edBirthday);
     layout->addWidget(person);
 
@@ -278,7 +284,7 @@ void TPersonEditForm::Show(const TPersonInput& in)
     rbFemale->setChecked(!in.Sex.isNull() && in.Sex.toInt() == 0);
     rbMale->setAutoExclusive(true);
     rbFemale->setAutoExclusive(true);
-    edBirthday->setDate(in.Birthday.isValid() ? in.Birthday : kNoDate);
+    edBirthday->setText(in.Birthday.isValid() ? in.Birthday.toString(QString::fromLatin1(kTypedDateFormat)) : QString());
     Choose(edCity, in.CityLID);
     FillStreets();
     Choose(edStreet, in.StrLID);
@@ -305,8 +311,7 @@ TPersonInput TPersonEditForm::Input() const
         in.Sex = 1;
     else if (rbFemale->isChecked())
         in.Sex = 0;
-    if (edBirthday->date() != kNoDate)
-        in.Birthday = edBirthday->date();
+    in.Birthday = BirthdayOf(edBirthday->text());
     in.CityLID = Chosen(edCity);
     in.StrLID = Chosen(edStreet);
     if (in.StrLID.isNull())
@@ -346,7 +351,11 @@ bool TPersonEditForm::Save()
                        static_cast<QWidget*>(edSecName), static_cast<QWidget*>(edBirthday),
                        static_cast<QWidget*>(edPhone), static_cast<QWidget*>(edPaspor), static_cast<QWidget*>(edKod)})
         MarkControl(w, true);
-    const QList<TPersonProblem> problems = m_register.Check(in, m_prnLID);
+    QList<TPersonProblem> problems = m_register.Check(in, m_prnLID);
+    if (!in.Birthday.isValid() && BirthdayTyped(edBirthday->text()))
+        for (TPersonProblem& p : problems)
+            if (p.Field == QLatin1String("Birthday"))
+                p.Text = QStringLiteral("Дата рождения: такой даты нет (ДД.ММ.ГГГГ)");
     if (!problems.isEmpty()) {
         QStringList texts;
         for (const TPersonProblem& p : problems)

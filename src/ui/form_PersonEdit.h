@@ -55,7 +55,7 @@ private:
 
     QLineEdit *edSurName, *edName, *edSecName, *edMdnName, *edHouse, *edFlat, *edPhone, *edPaspor, *edKod;
     QRadioButton *rbMale, *rbFemale;
-    QDateEdit* edBirthday;
+    QLineEdit* edBirthday;
     QComboBox *edCity, *edStreet, *edArea, *edPost;
     QLabel* lblNewStreet;
     QPushButton *btnSave, *btnCancel;
