@@ -22,15 +22,16 @@ struct TButtonInfo {
     int button;
     QMessageBox::ButtonRole role;
     const char* caption;
+    char32_t letter; // answers the box when pressed alone (the box's own rule for shortcuts)
 };
 
 // The captions are set here because the toolkit's own would stay English without a
 // translation catalogue, and every box of the program speaks Russian.
 const TButtonInfo kButtons[] = {
-    {TButton::OK, QMessageBox::AcceptRole, "OK"},
-    {TButton::Yes, QMessageBox::YesRole, "Да"},
-    {TButton::No, QMessageBox::NoRole, "Нет"},
-    {TButton::Cancel, QMessageBox::RejectRole, "Отмена"},
+    {TButton::OK, QMessageBox::AcceptRole, "OK", 0},
+    {TButton::Yes, QMessageBox::YesRole, "Да", U'Д'},
+    {TButton::No, QMessageBox::NoRole, "Нет", U'Н'},
+    {TButton::Cancel, QMessageBox::RejectRole, "Отмена", 0},
 };
 
 // Under a window manager the window beneath may not be active yet when a box follows a
@@ -58,6 +59,10 @@ int TWidgetDialogPresenter::Message(const TDialogRequest& request, int defaultBu
         if (!(buttons & b.button))
             continue;
         QPushButton* pb = box.addButton(QString::fromUtf8(b.caption), b.role);
+        // A keyboard answer that does not depend on which button Enter presses: Д is «Да»,
+        // Н is «Нет», whatever the default.
+        if (b.letter)
+            pb->setShortcut(QKeySequence(int(b.letter)));
         codes.insert(pb, b.button);
         if (b.button == defaultButton)
             box.setDefaultButton(pb);

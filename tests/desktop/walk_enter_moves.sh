@@ -16,7 +16,7 @@ done
 shot "01-card-after-enters"
 [ "$(sql "select count(*) from Document")" = "$before" ] || desk_fail "Enter stored a card"
 key Escape
-answer_box "$card" Return
+answer_box "$card" Cyrillic_de
 wait_gone "$CARD"
 main_active
 [ "$(sql "select count(*) from Document")" = "$before" ] || desk_fail "a card was stored"

@@ -39,7 +39,7 @@ for i in $(seq 1 10); do
   [ -n "$first" ] || first="$at"
   [ "$at" = "$first" ] || desk_fail "the sheet moved: $first, then $at at opening $i"
   key Escape
-  answer_box "$w" Return
+  answer_box "$w" Cyrillic_de
   wait_gone "$SHEET"
   main_active
   top="$(ini_value "$SECTION" PrimaryInspectionForm_top)"

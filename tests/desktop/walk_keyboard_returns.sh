@@ -23,7 +23,7 @@ for i in 1 2 3 4 5; do
   key F2                                   # the list has the focus: opens the current sheet
   sheet="$(wait_active_title "$SHEET")"
   key Escape
-  answer_box "$sheet" Return               # «Закрыть ЛИСТ ОБСЛЕДОВАНИЯ?» - «Да»
+  answer_box "$sheet" Cyrillic_de               # «Закрыть ЛИСТ ОБСЛЕДОВАНИЯ?» - «Да»
   wait_gone "$SHEET"
   main_active
 done
@@ -36,14 +36,14 @@ main_active
 key F2
 sheet="$(wait_active_title "$SHEET")"
 key Escape
-answer_box "$sheet" Return
+answer_box "$sheet" Cyrillic_de
 main_active
 
 # The card: a new one from the cards list (or at once on an empty list), closed unsaved.
 for i in 1 2 3; do
   card="$(new_document 2 "$CARD")"
   key Escape
-  answer_box "$card" Return                # «Закрыть КАРТУ СКРИНИНГА?» - «Да»
+  answer_box "$card" Cyrillic_de                # «Закрыть КАРТУ СКРИНИНГА?» - «Да»
   wait_gone "$CARD"
   main_active
 done
@@ -72,7 +72,7 @@ main_active
 key F2
 sheet="$(wait_active_title "$SHEET")"
 key Escape
-answer_box "$sheet" Return
+answer_box "$sheet" Cyrillic_de
 main_active
 shot "04-main-at-the-end"
 desk_pass
