@@ -19,10 +19,10 @@ key Down
 shot "01-menu-ankety"
 key Escape
 key Escape
-# Alt again opens the bar (the keys walk it: «О программе» is the fifth item).
+# Alt again opens the bar (the keys walk it: «О программе» is the sixth item).
 key alt
 shot "02-menu-bar-by-alt"
-key Right Right Right Right
+key Right Right Right Right Right
 key Return
 about "03-about-by-alt-and-arrows"
 
@@ -39,7 +39,7 @@ key Escape
 # F10 opens the first menu; Right walks to «О программе», Enter runs it.
 key F10
 shot "06-menu-by-f10"
-key Right Right Right Right
+key Right Right Right Right Right
 key Return
 about "07-about-by-f10"
 
