@@ -397,6 +397,18 @@ private slots:
         QVERIFY(!text.contains(QString::fromUtf8("Избыточная масса тела"))); // the doctor's word stands
         in.PrnLID = 999;
         QVERIFY_THROWS_EXCEPTION(EDatabaseError, BuildPatientSummary(db, in));
+
+        // Unattended: the same page from velta-admin, the advice from a file.
+        WriteText(ws.Root() + "advice.txt", "Меньше соли.");
+        QProcess admin;
+        admin.start(VELTA_ADMIN, {"patient-summary", ws.MainFolder(), "1", ws.Root() + "cli.pdf", ws.Root() + "advice.txt"});
+        QVERIFY(admin.waitForFinished(60000));
+        QCOMPARE(admin.exitCode(), 0);
+        QVERIFY(PdfText(ws.Root() + "cli.pdf").contains(QString::fromUtf8("Меньше соли.")));
+        admin.start(VELTA_ADMIN, {"patient-summary", ws.MainFolder(), "999", ws.Root() + "none.pdf"});
+        QVERIFY(admin.waitForFinished(60000));
+        QCOMPARE(admin.exitCode(), 1);
+        QVERIFY(!QFile::exists(ws.Root() + "none.pdf"));
     }
 };
 

@@ -6,11 +6,14 @@
 //   velta-admin report FOLDER CHOICE ... a report of the wizard as PDF (and CSV)
 //   velta-admin check FOLDER          the file's and the register's consistency
 //   velta-admin backup FOLDER FILE    a consistent copy of velta.db, also while it is in use
+//   velta-admin patient-summary FOLDER PRNLID FILE.pdf [ADVICE_FILE]
+//                                     the patient's one-page summary as PDF
 #include "app/Unit_Exceptions.h"
 #include "app/Unit_GlobalObjects.h"
 #include "data/Unit_DatabaseTools.h"
 #include "data/Unit_DemoData.h"
 #include "data/Unit_Schema.h"
+#include "reports/Unit_PatientSummary.h"
 #include "exchange/Unit_AdminExchange.h"
 #include "reports/Unit_ReportCommand.h"
 #include <QDir>
@@ -33,6 +36,9 @@ QString UsageText()
                             "                                       адреса пациентов, документы и их диагнозы, счётчики SysTable,\n"
                             "                                       повторы регистрационных ключей\n"
                             "  velta-admin backup ПАПКА ФАЙЛ        согласованная копия ПАПКА/velta.db в ФАЙЛ (можно во время работы)\n"
+                            "  velta-admin patient-summary ПАПКА PRNLID ФАЙЛ.pdf [ФАЙЛ_РЕКОМЕНДАЦИЙ]\n"
+                            "                                       памятка для пациента (PrnLID) в PDF; рекомендации врача -\n"
+                            "                                       текст UTF-8 из файла\n"
                             "  velta-admin --help | --version\n"
                             "Коды завершения: 0 — выполнено; 1 — ошибка, также неверный ключ или параметр (сообщение в stderr);\n"
                             "  2 — неизвестная команда или неверное число её аргументов (выводится эта справка);\n"
@@ -52,6 +58,8 @@ int main(int argc, char** argv)
 {
     if (argc > 1 && QByteArray(argv[1]) == "report")
         return RunAdminReportCommand(argc, argv);
+    if (argc > 1 && QByteArray(argv[1]) == "patient-summary")
+        return RunWithReportApplication(argc, argv, RunPatientSummaryCommand);
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 2)

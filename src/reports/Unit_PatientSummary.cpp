@@ -2,7 +2,11 @@
 #include "app/Unit_Exceptions.h"
 #include "data/Unit_Database.h"
 #include "data/Unit_PatientHistory.h"
+#include "app/Unit_Clock.h"
+#include <QDir>
+#include <QFile>
 #include <QLocale>
+#include <QTextStream>
 #include <QSqlQuery>
 
 namespace {
@@ -149,4 +153,34 @@ TReportLayout BuildPatientSummary(QSqlDatabase& db, const TPatientSummaryInput& 
     foot.Add({95, 8, 95, 7}, QStringLiteral("Врач: ____________________"));
     layout.AddDetail(foot);
     return layout;
+}
+
+int RunPatientSummaryCommand(const QStringList& args)
+{
+    if (args.size() != 3 && args.size() != 4)
+        throw AppException(QStringLiteral("Использование: velta-admin patient-summary ПАПКА PRNLID ФАЙЛ.pdf [ФАЙЛ_РЕКОМЕНДАЦИЙ]"));
+    bool ok = false;
+    const int prnLID = args[1].toInt(&ok);
+    if (!ok || prnLID <= 0)
+        throw AppException(QStringLiteral("Неверный номер пациента: ожидается PrnLID, целое больше нуля"));
+    TPatientSummaryInput in;
+    in.PrnLID = prnLID;
+    in.Printed = TClock::Today();
+    if (args.size() == 4) {
+        QFile advice(args[3]);
+        if (!advice.open(QIODevice::ReadOnly) || advice.size() > 64 * 1024)
+            throw EFileError(QStringLiteral("Файл рекомендаций не прочитан (текст UTF-8 не более 64 КБ): ") + args[3]);
+        in.Advice = QString::fromUtf8(advice.readAll());
+    }
+    TScopedConnection c(QStringLiteral("velta_admin_summary"), QDir(args[0]).filePath(QStringLiteral("velta.db")),
+                        TDatabase::ReadOnly);
+    QSqlQuery q(c.Db());
+    TDatabase::Exec(q, QStringLiteral("select h.MU from Hospital h join Workstation w on w.HspGID = h.HspGID "
+                                      "join Operator o on o.WstGID = w.WstGID order by o.UserLevel desc limit 1"));
+    if (q.next())
+        in.Polyclinic = q.value(0).toString();
+    q.finish();
+    BuildPatientSummary(c.Db(), in).SaveToPdf(args[2]);
+    QTextStream(stdout) << QStringLiteral("Памятка записана в ") << args[2] << "\n";
+    return 0;
 }

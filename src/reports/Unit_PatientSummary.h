@@ -17,3 +17,7 @@ struct TPatientSummaryInput {
 
 // Throws EDatabaseError when the patient is not in the register.
 TReportLayout BuildPatientSummary(QSqlDatabase& db, const TPatientSummaryInput& input);
+
+// velta-admin patient-summary FOLDER PRNLID FILE.pdf [ADVICE_FILE]: args are those after the
+// command. Returns the exit code; a failure throws with its message.
+int RunPatientSummaryCommand(const QStringList& args);

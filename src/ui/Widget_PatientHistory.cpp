@@ -50,12 +50,15 @@ TPatientHistoryView::TPatientHistoryView(QWidget* parent) : QWidget(parent)
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setTabKeyNavigation(false);
     m_grid->setColumnWidth(0, 79);
-    m_grid->setColumnWidth(1, 60);
+    m_grid->setColumnWidth(1, 70);
     m_grid->setColumnWidth(2, 60);
     m_grid->setColumnWidth(3, 45);
     m_grid->setColumnWidth(4, 45);
-    m_grid->setMinimumWidth(300);
-    m_grid->setMaximumWidth(320);
+    // The five columns fit; no sideways scrolling that could hide the dates.
+    m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_grid->horizontalHeader()->setStretchLastSection(true);
+    m_grid->setMinimumWidth(320);
+    m_grid->setMaximumWidth(340);
     row->addWidget(m_grid);
     m_chart = new QChartView(this);
     m_chart->setObjectName(QStringLiteral("chartHistory"));
@@ -113,9 +116,10 @@ void TPatientHistoryView::FillChart()
     chart->setTitle(QStringLiteral("Давление и вес"));
     chart->legend()->setAlignment(Qt::AlignBottom);
     chart->setMargins(QMargins(4, 4, 4, 4));
-    QLineSeries* systolic = Series(QStringLiteral("систолическое, мм рт. ст."), QColor(0xc0, 0x20, 0x20));
-    QLineSeries* diastolic = Series(QStringLiteral("диастолическое, мм рт. ст."), QColor(0x20, 0x40, 0xc0));
-    QLineSeries* weight = Series(QStringLiteral("вес, кг"), QColor(0x20, 0x90, 0x40));
+    // The units are on the scales; the legend stays short enough to be read whole.
+    QLineSeries* systolic = Series(QStringLiteral("систолическое"), QColor(0xc0, 0x20, 0x20));
+    QLineSeries* diastolic = Series(QStringLiteral("диастолическое"), QColor(0x20, 0x40, 0xc0));
+    QLineSeries* weight = Series(QStringLiteral("вес"), QColor(0x20, 0x90, 0x40));
     int pMin = 60, pMax = 180;
     double wMin = 50, wMax = 100;
     for (const THistoryEntry& e : m_entries) {
@@ -136,13 +140,14 @@ void TPatientHistoryView::FillChart()
     for (QLineSeries* s : {systolic, diastolic, weight})
         chart->addSeries(s);
     auto* time = new QDateTimeAxis;
-    time->setFormat(QStringLiteral("MM.yyyy"));
-    time->setTickCount(5);
     QDate first = m_entries.isEmpty() ? QDate::currentDate().addYears(-1) : m_entries.first().Date;
     QDate last = m_entries.isEmpty() ? QDate::currentDate() : m_entries.last().Date;
     // One document is a point in the middle of a month either side.
     first = first.addDays(-15);
     last = last.addDays(15);
+    // Days on a scale of months, months on a scale of years: no two ticks read the same.
+    time->setFormat(first.daysTo(last) < 200 ? QStringLiteral("dd.MM.yy") : QStringLiteral("MM.yyyy"));
+    time->setTickCount(5);
     time->setRange(first.startOfDay(), last.startOfDay());
     chart->addAxis(time, Qt::AlignBottom);
     auto* pressure = new QValueAxis;
