@@ -172,15 +172,7 @@ QList<TPersonMatch> TPersonRegister::LikelyDuplicates(const TPersonInput& raw, i
         m.Name = q.value(2).toString();
         m.SecName = q.value(3).toString();
         m.Birthday = q.value(4).toDate();
-        QStringList address;
-        for (int i = 5; i <= 6; ++i)
-            if (!q.value(i).toString().isEmpty())
-                address << q.value(i).toString();
-        if (!q.value(7).toString().isEmpty())
-            address << QStringLiteral("д. ") + q.value(7).toString();
-        if (!q.value(8).toString().isEmpty())
-            address << QStringLiteral("кв. ") + q.value(8).toString();
-        m.Address = address.join(QStringLiteral(", "));
+        m.Address = AddressText(q.value(5).toString(), q.value(6).toString(), q.value(7).toString(), q.value(8).toString());
         found.append(m);
     }
     return found;
@@ -204,6 +196,37 @@ void TPersonRegister::Stamp(QSqlQuery& q, bool created)
     q.bindValue(QStringLiteral(":LastUpdate"), now);
     q.bindValue(QStringLiteral(":WstGID"), m_wstGID);
     q.bindValue(QStringLiteral(":UserGID"), m_userGID);
+}
+
+void TPersonRegister::WriteAddress(const QVariant& adrLID, const TPersonInput& in, bool insert)
+{
+    QSqlQuery a(m_db);
+    TDatabase::Prepare(a, insert ? QStringLiteral("insert into Address(AdrLID, AdrHousNum, AdrRoomNum, CityLID, StrLID, "
+                                                  "CrDate, LastUpdate, WstGID, UserGID) values(:AdrLID, :House, :Flat, "
+                                                  ":CityLID, :StrLID, :CrDate, :LastUpdate, :WstGID, :UserGID)")
+                                 : QStringLiteral("update Address set AdrHousNum = :House, AdrRoomNum = :Flat, "
+                                                  "CityLID = :CityLID, StrLID = :StrLID, LastUpdate = :LastUpdate, "
+                                                  "WstGID = :WstGID, UserGID = :UserGID where AdrLID = :AdrLID"));
+    a.bindValue(QStringLiteral(":AdrLID"), adrLID);
+    a.bindValue(QStringLiteral(":House"), OrNull(in.House));
+    a.bindValue(QStringLiteral(":Flat"), OrNull(in.Flat));
+    a.bindValue(QStringLiteral(":CityLID"), in.CityLID);
+    a.bindValue(QStringLiteral(":StrLID"), StreetFor(in));
+    Stamp(a, insert);
+    TDatabase::Exec(a);
+}
+
+QString TPersonRegister::AddressText(const QString& city, const QString& street, const QString& house, const QString& flat)
+{
+    QStringList parts;
+    for (const QString& p : {city, street})
+        if (!p.isEmpty())
+            parts << p;
+    if (!house.isEmpty())
+        parts << QStringLiteral("д. ") + house;
+    if (!flat.isEmpty())
+        parts << QStringLiteral("кв. ") + flat;
+    return parts.join(QStringLiteral(", "));
 }
 
 QVariant TPersonRegister::StreetFor(const TPersonInput& in)
@@ -266,17 +289,7 @@ int TPersonRegister::Insert(const TPersonInput& raw)
     QVariant adrLID;
     if (!OrNull(in.CityLID).isNull()) {
         adrLID = TDM::GetNextID(m_db, QStringLiteral("Address"), QStringLiteral("AdrLID"));
-        QSqlQuery a(m_db);
-        TDatabase::Prepare(a, "insert into Address(AdrLID, AdrHousNum, AdrRoomNum, CityLID, StrLID, CrDate, LastUpdate, "
-                              "WstGID, UserGID) values(:AdrLID, :House, :Flat, :CityLID, :StrLID, :CrDate, :LastUpdate, "
-                              ":WstGID, :UserGID)");
-        a.bindValue(QStringLiteral(":AdrLID"), adrLID);
-        a.bindValue(QStringLiteral(":House"), OrNull(in.House));
-        a.bindValue(QStringLiteral(":Flat"), OrNull(in.Flat));
-        a.bindValue(QStringLiteral(":CityLID"), in.CityLID);
-        a.bindValue(QStringLiteral(":StrLID"), StreetFor(in));
-        Stamp(a, true);
-        TDatabase::Exec(a);
+        WriteAddress(adrLID, in, true);
     }
     const int prnLID = TDM::GetNextID(m_db, QStringLiteral("Person"), QStringLiteral("PrnLID"));
     QSqlQuery q(m_db);
@@ -325,20 +338,7 @@ void TPersonRegister::Update(int prnLID, const TPersonInput& raw)
                           !Exists(m_db, "select 1 from Address where AdrLID = ?", adrLID);
         if (make)
             adrLID = TDM::GetNextID(m_db, QStringLiteral("Address"), QStringLiteral("AdrLID"));
-        QSqlQuery a(m_db);
-        TDatabase::Prepare(a, make ? QStringLiteral("insert into Address(AdrLID, AdrHousNum, AdrRoomNum, CityLID, StrLID, "
-                                                    "CrDate, LastUpdate, WstGID, UserGID) values(:AdrLID, :House, :Flat, "
-                                                    ":CityLID, :StrLID, :CrDate, :LastUpdate, :WstGID, :UserGID)")
-                                   : QStringLiteral("update Address set AdrHousNum = :House, AdrRoomNum = :Flat, "
-                                                    "CityLID = :CityLID, StrLID = :StrLID, LastUpdate = :LastUpdate, "
-                                                    "WstGID = :WstGID, UserGID = :UserGID where AdrLID = :AdrLID"));
-        a.bindValue(QStringLiteral(":AdrLID"), adrLID);
-        a.bindValue(QStringLiteral(":House"), OrNull(in.House));
-        a.bindValue(QStringLiteral(":Flat"), OrNull(in.Flat));
-        a.bindValue(QStringLiteral(":CityLID"), in.CityLID);
-        a.bindValue(QStringLiteral(":StrLID"), StreetFor(in));
-        Stamp(a, make);
-        TDatabase::Exec(a);
+        WriteAddress(adrLID, in, make);
     }
     QStringList sets;
     for (const char* c : kPersonColumns)

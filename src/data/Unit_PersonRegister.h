@@ -77,10 +77,13 @@ public:
     QList<TBookItem> Posts();
 
     static constexpr int kNameWidth = 15; // Person's name columns
+    // "ГОРОД, УЛИЦА, д. 12, кв. 5", the parts that are known.
+    static QString AddressText(const QString& city, const QString& street, const QString& house, const QString& flat);
 
 private:
     QList<TBookItem> Book(const QString& sql, const QVariant& bound = QVariant());
     QVariant StreetFor(const TPersonInput& input);
+    void WriteAddress(const QVariant& adrLID, const TPersonInput& input, bool insert);
     void Stamp(class QSqlQuery& q, bool created);
 
     QSqlDatabase m_db;

@@ -2,6 +2,7 @@
 #include "app/Unit_Exceptions.h"
 #include "data/Unit_Database.h"
 #include "data/Unit_PatientHistory.h"
+#include "data/Unit_PersonRegister.h"
 #include "app/Unit_Clock.h"
 #include <QDir>
 #include <QFile>
@@ -66,14 +67,8 @@ TReportLayout BuildPatientSummary(QSqlDatabase& db, const TPatientSummaryInput& 
         throw EDatabaseError(QStringLiteral("Пациент не найден в базе данных"));
     const QString name = QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString()}.join(u' ').simplified();
     const QDate born = q.value(3).toDate();
-    QStringList address;
-    for (int i = 4; i <= 5; ++i)
-        if (!q.value(i).toString().isEmpty())
-            address << q.value(i).toString();
-    if (!q.value(6).toString().isEmpty())
-        address << QStringLiteral("д. ") + q.value(6).toString();
-    if (!q.value(7).toString().isEmpty())
-        address << QStringLiteral("кв. ") + q.value(7).toString();
+    const QString address = TPersonRegister::AddressText(q.value(4).toString(), q.value(5).toString(),
+                                                         q.value(6).toString(), q.value(7).toString());
 
     TReportLayout layout(TReportLayout::Portrait, {10, 10, 10, 10});
     layout.SetTitle(QStringLiteral("Памятка для пациента"));
@@ -83,7 +78,7 @@ TReportLayout BuildPatientSummary(QSqlDatabase& db, const TPatientSummaryInput& 
     title.Add({0, 7, kWidth, 9}, QStringLiteral("ПАМЯТКА ДЛЯ ПАЦИЕНТА")).Center().Bold().Size(15);
     title.Add({0, 17, kWidth, 7}, name + (born.isValid() ? QStringLiteral(", ") + DateText(born) + QStringLiteral(" г. р.") : QString()))
         .Center().Bold();
-    title.Add({0, 24, kWidth, 6}, address.join(QStringLiteral(", "))).Center().Size(10);
+    title.Add({0, 24, kWidth, 6}, address).Center().Size(10);
 
     const QList<THistoryEntry> entries = TPatientHistory::Read(db, in.PrnLID);
     Heading(layout, QStringLiteral("Последние измерения"));
