@@ -165,7 +165,7 @@ private slots:
         QCOMPARE(Sqlite(db, "pragma integrity_check;").out.trimmed(), QString("ok"));
         QCOMPARE(Sqlite(db, "select group_concat(name, ',') from (select name from sqlite_master where type = 'index' "
                             "and sql is not null order by name);").out.trimmed(),
-                 QString("Document_PrnLID,MapDiag_DocLID,PrimDiag_DocLID,idx_RegOkato,idx_nm,idx_otch,idx_paspor,idx_person_order,idx_sn"));
+                 QString("Document_PrnLID,MapDiag_DocLID,Person_PrnDate,PrimDiag_DocLID,idx_RegOkato,idx_nm,idx_otch,idx_paspor,idx_person_order,idx_sn"));
         for (const char* sql : {"vacuum;", "update Person set PrnPhone = '1';"})
             QCOMPARE(Sqlite(db, QString::fromUtf8(sql)).code, 0);
     }

@@ -2,7 +2,11 @@
 // with its columns and the workstation column in front, and the connection's own services.
 #include "PgTestServer.h"
 #include "TestSupport.h"
+#include "centre/Unit_CentreMigrations.h"
 #include "centre/Unit_CentreSchema.h"
+#include "app/Unit_Exceptions.h"
+#include <QFile>
+#include <thread>
 #include "centre/Unit_PgConnection.h"
 #include <QTest>
 
@@ -60,6 +64,8 @@ private slots:
         }
         TPgConnection db(m_db);
         db.Exec("insert into Document(RgnWst, DocLID, PrnLID, DocDate, DtpGID) values (3, 1, 1, '2026-01-05', 1)");
+        // A database of an earlier velta-centre: no versions counted, the older index.
+        db.Exec("drop table CentreMigration");
         db.Exec("drop index Document_RgnWst_PrnLID");
         db.Exec("create index Document_RgnWst_PrnLID on Document (RgnWst, PrnLID)");
         auto definition = [&] {
@@ -69,6 +75,56 @@ private slots:
         QVERIFY2(definition().contains("docdate, doclid) INCLUDE (dtpgid)"), qPrintable(definition()));
         TCentreSchema::Require(db); // nothing more to do
         QCOMPARE(db.Exec("select count(*) from Document where RgnWst = 3").Scalar().toInt(), 1);
+        QCOMPARE(TCentreMigrations::Version(db), TCentreMigrations::CurrentVersion());
+    }
+
+    // Today's regional database (a fixture of its schema as velta-centre init made it, with
+    // rows): brought to the current version with every row kept and each step counted once;
+    // two processes starting at once run the steps once; a newer database is refused as it is.
+    void versionsOfTheRegionalDatabase()
+    {
+        QFile fixture(QStringLiteral(VELTA_FIXTURES "/region_v0.sql"));
+        QVERIFY(fixture.open(QIODevice::ReadOnly));
+        const QString conn = m_server->CreateDatabase("region_v0");
+        {
+            TPgConnection db(conn);
+            db.ExecScript(QString::fromUtf8(fixture.readAll()));
+            db.Exec("insert into Person(RgnWst, PrnLID, PrnSurName) values (3, 1, 'ИВАНОВ'), (3, 2, 'ПЕТРОВ')");
+            db.Exec("insert into CentreArchive(WstGID, FileName, ReceivedAt, Content) values (3, 'a.w2s', now(), 'x')");
+            QCOMPARE(TCentreMigrations::Version(db), 0);
+        }
+        // Two processes at once: each its own connection, one waits for the other's lock.
+        QStringList ran[2];
+        std::thread other([&] {
+            TPgConnection db(conn);
+            ran[1] = TCentreMigrations::Run(db);
+        });
+        {
+            TPgConnection db(conn);
+            ran[0] = TCentreMigrations::Run(db);
+        }
+        other.join();
+        QCOMPARE(ran[0].size() + ran[1].size(), int(TCentreMigrations::List().size()));
+        TPgConnection db(conn);
+        QCOMPARE(db.Exec("select count(*) from CentreMigration").Scalar().toInt(), int(TCentreMigrations::List().size()));
+        QCOMPARE(TCentreMigrations::Version(db), TCentreMigrations::CurrentVersion());
+        QCOMPARE(db.Exec("select string_agg(PrnSurName, ',' order by PrnLID) from Person").Scalar().toString(),
+                 QString::fromUtf8("ИВАНОВ,ПЕТРОВ"));
+        QCOMPARE(db.Exec("select count(*) from CentreArchive").Scalar().toInt(), 1);
+        TCentreSchema::Require(db);
+
+        // A step of a newer velta-centre: refused, nothing changed.
+        const int newer = TCentreMigrations::CurrentVersion() + 1;
+        db.Exec("insert into CentreMigration(Version, Name) values ($1, 'from-the-future')", {newer});
+        db.Exec("drop index Document_RgnWst_PrnLID"); // what a first step would make again
+        try {
+            TCentreSchema::Require(db);
+            QFAIL("a newer database was migrated");
+        } catch (const AppException& e) {
+            QVERIFY(e.Message().contains(QString::fromUtf8("более новой версией")));
+        }
+        QCOMPARE(db.Exec("select to_regclass('document_rgnwst_prnlid') is null").Scalar().toString(), QString("t"));
+        QCOMPARE(db.Exec("select max(Version) from CentreMigration").Scalar().toInt(), newer);
     }
 
     void copiesAndRollsBack()

@@ -194,7 +194,7 @@ private slots:
         QStringList names;
         while (q.next())
             names << q.value(0).toString();
-        QCOMPARE(names, QStringList({"idx_AreaCodeHspGID", "idx_nm", "idx_otch", "idx_paspor", "idx_person_order", "my_sn"}));
+        QCOMPARE(names, QStringList({"Person_PrnDate", "idx_AreaCodeHspGID", "idx_nm", "idx_otch", "idx_paspor", "idx_person_order", "my_sn"}));
         // Nothing stored names the program's collation; statements may still use it.
         QCOMPARE(ws.Scalar("select count(*) from sqlite_master where sql like '%unocase%'").toInt(), 0);
         ws.Exec("insert into Person(PrnLID, PrnSurName) values(1, 'Иванов')");

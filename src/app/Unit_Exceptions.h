@@ -23,6 +23,8 @@ class EAppInfoException : public TVeltaException { using TVeltaException::TVelta
 class ERplException : public TVeltaException { using TVeltaException::TVeltaException; };
 // The database engine reported an error; the message is the engine's own.
 class EDatabaseError : public TVeltaException { using TVeltaException::TVeltaException; };
+// The database file was written by a newer program (its schema version is above this one's).
+class EDatabaseNewer : public EDatabaseError { using EDatabaseError::EDatabaseError; };
 // A file (settings, alias registry, database file) could not be read or written.
 class EFileError : public TVeltaException { using TVeltaException::TVeltaException; };
 // A silent abandon: the general error display shows nothing for it.

@@ -1,4 +1,5 @@
 #include "centre/Unit_CentreSchema.h"
+#include "centre/Unit_CentreMigrations.h"
 #include "app/Unit_Exceptions.h"
 #include "centre/Unit_PgConnection.h"
 
@@ -95,6 +96,8 @@ void TCentreSchema::CreateTables(TPgConnection& db)
             db.Exec(sql);
     for (const QString& sql : CentreStatements())
         db.Exec(sql);
+    // Born current: every step of the versions' list counted as done.
+    TCentreMigrations::MarkAllApplied(db);
 }
 
 void TCentreSchema::Require(TPgConnection& db)
@@ -102,14 +105,5 @@ void TCentreSchema::Require(TPgConnection& db)
     if (!Exists(db))
         throw AppException(QString("В базе данных \"%1\" нет схемы регионального центра: выполните velta-centre init")
                                .arg(db.DatabaseName()));
-    // A database made before the reports read each patient's documents in the order of this
-    // index had it on (RgnWst, PrnLID) alone: a report then sorted the whole period, or
-    // joined row by row for minutes. It is made again once, under the same name.
-    const QString made = db.Exec("select pg_get_indexdef(to_regclass('document_rgnwst_prnlid'))").Scalar().toString();
-    if (made.contains("docdate", Qt::CaseInsensitive))
-        return;
-    TPgTransaction t(db);
-    db.Exec("drop index if exists Document_RgnWst_PrnLID");
-    db.Exec(DocumentIndex());
-    t.Commit();
+    TCentreMigrations::Run(db);
 }

@@ -31,7 +31,7 @@ public:
     // The same inside the caller's transaction (init takes the books in the same one).
     static void CreateTables(TPgConnection& db);
     // Refuses (AppException) a database without the regional schema, and brings one made by
-    // an earlier velta-centre up to what this one relies on: every command on an existing
-    // regional database starts here. Quick when nothing is missing.
+    // an earlier velta-centre up to what this one relies on (TCentreMigrations): every command
+    // on an existing regional database starts here. Quick when nothing is missing.
     static void Require(TPgConnection& db);
 };

@@ -1,6 +1,7 @@
 #include "data/Unit_Database.h"
 #include "app/Unit_Exceptions.h"
 #include "data/Unit_SchemaUpgrade.h"
+#include "data/Unit_Migrations.h"
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -135,6 +136,12 @@ QSqlDatabase TDatabase::Open(const QString& connectionName, const QString& file,
         // Reading the schema here makes a file that is not a database fail at once.
         QSqlQuery q(db);
         Exec(q, "select count(*) from sqlite_master");
+        q.finish();
+        // A workstation database of a newer program is left as it is, before any pragma
+        // below could write to it.
+        const bool workstation = TWorkstationMigrations::IsWorkstationDatabase(db);
+        if (workstation)
+            TWorkstationMigrations::RefuseNewer(db, file);
         // Reports and lists read most of the file; mapped pages spare a system call per page
         // read, and a larger page cache keeps the register's tables in memory between them.
         Exec(q, "pragma mmap_size=268435456");
@@ -143,6 +150,10 @@ QSqlDatabase TDatabase::Open(const QString& connectionName, const QString& file,
             Exec(q, "pragma journal_mode=WAL");
             Exec(q, "pragma synchronous=NORMAL");
             q.finish();
+            if (workstation)
+                TWorkstationMigrations::Run(db, file);
+            // Whatever the version: no index stored may name the program's collation (an
+            // exchange table file of an older program, an index an older tool added).
             TSchemaUpgrade::Run(db);
         }
     } catch (...) {

@@ -1,6 +1,7 @@
 #include "data/Unit_Schema.h"
 #include "app/Unit_Exceptions.h"
 #include "data/Unit_Database.h"
+#include "data/Unit_Migrations.h"
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
@@ -340,6 +341,8 @@ void TSchema::CreateWorkstationTables(QSqlDatabase& db)
         TDatabase::Exec(db, "create index Document_PrnLID on Document(PrnLID)");
         TDatabase::Exec(db, "create index PrimDiag_DocLID on PrimDiag(DocLID)");
         TDatabase::Exec(db, "create index MapDiag_DocLID on MapDiag(DocLID)");
+        // Born at the program's version: every step of the list, no copy of an empty file.
+        TWorkstationMigrations::Run(db, QString());
         TDatabase::Commit(db);
     } catch (...) {
         TDatabase::Rollback(db);

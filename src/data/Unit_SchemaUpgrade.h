@@ -9,8 +9,11 @@
 
 class TSchemaUpgrade {
 public:
-    // The names of the indexes made again (none for a file that needs nothing).
+    // The names of the indexes made again (none for a file that needs nothing), in a
+    // transaction of its own.
     static QStringList Run(QSqlDatabase& db);
+    // The same inside the caller's transaction (the workstation's first migration).
+    static QStringList Apply(QSqlDatabase& db);
     // The index's statement without any collation clause naming the program's collation.
     static QString PlainIndexStatement(const QString& sql);
 };
