@@ -304,8 +304,16 @@ private slots:
         const QList<TCase> cases = {
             {"nocomment.w2s", [&] { return archiveOf("nocomment.w2s", [&](const QString& f) { QFile::copy(w.Db(), f + "/Person.db"); }, QString()); },
              U("служебной информации")},
-            {"columns.w2s", [&] { return archiveOf("columns.w2s", [&](const QString& f) { withTable(f, "create table Person (PrnLID integer, Other text)"); }, comment); },
-             U("поля таблицы Person")},
+            {"columns.w2s", [&] { return archiveOf("columns.w2s", [&](const QString& f) { withTable(f, "create table Person (PrnSurName text, Other text)"); }, comment); },
+             U("нет ключевого поля PrnLID")},
+            {"newer.w2s", [&] {
+                 return archiveOf("newer.w2s", [&](const QString& f) {
+                     withTable(f, "create table Person (PrnLID integer)");
+                     QFile format(f + "/format.txt");
+                     format.open(QIODevice::WriteOnly);
+                     format.write("VELTA-EXCHANGE 3.0\n");
+                 }, comment);
+             }, U("формата обмена 3.0")},
             {"damaged.w2s", [&] {
                  QFile f(bad + "/damaged.w2s");
                  f.open(QIODevice::WriteOnly);
@@ -351,6 +359,47 @@ private slots:
             QCOMPARE(Snapshot(db), before);
         }
         QVERIFY(!QFileInfo::exists(QFileInfo(bad).absolutePath() + "/evil.db"));
+    }
+
+    // A workstation of another format: a column the centre does not know is passed over and
+    // named, a column the archive lacks is stored empty; every row arrives.
+    void otherColumnsAreTolerated()
+    {
+        TDemoWst w(Folder("tolerant"), 9, 5);
+        const QString archive = w.Export(TestSupport::FixedNow().addSecs(60));
+        QVERIFY(!archive.isEmpty());
+        const QString work = Folder("tolerant_files");
+        QDir().mkpath(work);
+        QCOMPARE(TArchiver::ExtractArchive(work, archive), int(TArchiver::Ok));
+        const QString comment = TArchiver::ReadWholeComment(archive);
+        QFile format(work + "/format.txt");
+        QVERIFY(format.open(QIODevice::ReadOnly));
+        QCOMPARE(format.readAll().trimmed(), QByteArray("VELTA-EXCHANGE 2.0"));
+        format.close();
+        int persons = 0;
+        {
+            TScopedConnection c("velta_centre_tolerant", work + "/Person.db");
+            QSqlQuery q(c.Db());
+            TDatabase::Exec(q, "alter table Person add column PrnEmail text");
+            TDatabase::Exec(q, "update Person set PrnEmail = 'x@y'");
+            TDatabase::Exec(q, "alter table Person drop column PrnPhone");
+            TDatabase::Exec(q, "select count(*) from Person");
+            QVERIFY(q.next());
+            persons = q.value(0).toInt();
+        }
+        QVERIFY(persons > 0);
+        // Archived again beside the work folder, under the export's name.
+        const QString name = QFileInfo(archive).fileName();
+        QCOMPARE(TArchiver::Archive(work, comment, name), int(TArchiver::Ok));
+        TPgConnection db(NewRegion());
+        TCentreReceiver r(db);
+        const TReceiveResult got = r.Receive(Folder(name), TestSupport::FixedNow());
+        QCOMPARE(got.Format, QString("2.0"));
+        QCOMPARE(got.Notes.size(), 2);
+        QVERIFY(got.Notes.join('\n').contains("PrnEmail"));
+        QVERIFY(got.Notes.join('\n').contains("PrnPhone"));
+        QCOMPARE(db.Exec("select count(*) from Person where RgnWst = 9").Scalar().toInt(), persons);
+        QCOMPARE(db.Exec("select count(*) from Person where RgnWst = 9 and PrnPhone is not null").Scalar().toInt(), 0);
     }
 
     void commandLine()

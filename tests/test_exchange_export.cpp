@@ -107,7 +107,7 @@ private slots:
         QStringList expected;
         for (const QString& t : ws.Info().ExportTableList())
             expected << t + ".db";
-        expected << "log.txt";
+        expected << "log.txt" << "format.txt";
         expected.sort();
         QCOMPARE(a.entries.keys(), expected);
 
@@ -308,7 +308,7 @@ private slots:
         QStringList expected;
         for (const QString& t : ws.Info().ExportTableList())
             expected << t + ".db";
-        expected << "log.txt";
+        expected << "log.txt" << "format.txt";
         expected.sort();
         QCOMPARE(a.entries.keys(), expected);
         for (auto e = a.entries.cbegin(); e != a.entries.cend(); ++e) {

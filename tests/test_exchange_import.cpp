@@ -81,8 +81,13 @@ private slots:
         QTest::newRow("path outside the folder") << "evil" << 42 << err + RplText::ExtractFailed;
         QTest::newRow("table file not SQLite")
             << "junk table" << 42 << err + Utf8("Файл таблицы Hospital в архиве повреждён или не является таблицей базы данных: file is not a database");
-        QTest::newRow("columns differ")
-            << "columns" << 42 << err + Utf8("Поля таблицы Medpreparat в архиве не совпадают с полями таблицы рабочей станции");
+        QTest::newRow("key column missing")
+            << "columns" << 42 << err + Utf8("В таблице Medpreparat архива нет ключевого поля MprGID");
+        // A server of another format: a column the workstation lacks is passed over, one the
+        // archive lacks stays empty, and the log names both.
+        QTest::newRow("other columns") << "other columns" << 42 << done;
+        QTest::newRow("newer format")
+            << "newer" << 42 << err + Utf8("архив формата обмена 3.0, а эта программа читает форматы до 2.x: установите новую версию VELTA");
         QTest::newRow("unknown table")
             << "unknown" << 42 << err + Utf8("Таблица Nowhere из архива отсутствует в базе данных рабочей станции");
         QTest::newRow("row refused midway")
@@ -122,7 +127,15 @@ private slots:
             raw << qMakePair(QString("Hospital.db"), QByteArray("not a database at all"));
         }
         if (kind == "columns")
-            tables[0].second = QStringList{"create table MedPreparat(MprGID, MprName1)"};
+            tables[0].second = QStringList{"create table MedPreparat(MprName1, MprDose)"};
+        if (kind == "other columns") {
+            tables[0].second = QStringList{"create table MedPreparat(MprGID integer primary key, MprName1, MprDose, MpgGID, "
+                                           "LastUpdate, MprAtcCode text)"};
+            for (int i = 1; i <= 3; ++i)
+                tables[0].second << QString("insert into MedPreparat values(%1, 'ПРЕПАРАТ %1', 2.5, 1, null, 'C09AA02')").arg(i);
+        }
+        if (kind == "newer")
+            raw << qMakePair(QString("format.txt"), QByteArray("VELTA-EXCHANGE 3.0\n"));
         if (kind == "unknown")
             tables << qMakePair(QString("Nowhere.db"), QStringList{"create table Nowhere(x)"});
         if (kind == "duplicate") {
@@ -157,6 +170,12 @@ private slots:
         QCOMPARE(TDialogs::Asked().first().start, ws.ImportFolder());
         QVERIFY(!QFileInfo::exists(ws.MainFolder() + ".s2w_import"));
         QVERIFY(!QFileInfo::exists(ws.Root() + "Evil.db"));
+        if (kind == "other columns") {
+            QVERIFY(op.log.contains(Utf8("таблица MedPreparat: поля MprAtcCode неизвестны рабочему месту и не приняты")));
+            QVERIFY(op.log.contains(Utf8("таблица MedPreparat: полей MprDoseDay")));
+            QVERIFY(op.log.contains(Utf8("нет в архиве, они записаны пустыми")));
+            QCOMPARE(ws.Scalar("select count(*) from MedPreparat where MprDoseDay is null and MprDose = 2.5").toInt(), 3);
+        }
         if (ok) {
             QCOMPARE(ws.Scalar("select count(*) from MedPreparat").toInt(), medicines);
             QCOMPARE(ws.Scalar("select MprName1 from MedPreparat where MprGID = 2").toString(), Utf8("ПРЕПАРАТ 2"));

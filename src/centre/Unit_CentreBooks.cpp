@@ -1,4 +1,5 @@
 #include "centre/Unit_CentreBooks.h"
+#include "exchange/Unit_ExchangeFormat.h"
 #include "centre/Unit_PgConnection.h"
 #include "app/Unit_Exceptions.h"
 #include "data/Unit_Database.h"
@@ -104,6 +105,7 @@ QString TCentreBooks::WriteArchive(TPgConnection& db, int wst, const QString& fo
         if (!f.open(QIODevice::WriteOnly) || f.write((log.join('\n') + '\n').toUtf8()) < 0)
             throw EFileError(QString("Не удаётся записать файл \"%1\"").arg(f.fileName()));
         f.close();
+        TExchangeFormat::Write(work);
         if (TArchiver::Archive(work, service + QString::fromUtf8(" справочники региона"), name) != TArchiver::Ok)
             throw EFileError(QString("Не удаётся записать архив \"%1\"").arg(folder + "/" + name));
     } catch (...) {

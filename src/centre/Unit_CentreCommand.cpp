@@ -207,6 +207,8 @@ int Receive(const TArgs& a, QTextStream& out, QTextStream& err)
                 << ": рабочее место " << r.WstGID << ", период с "
                 << TCentreStatus::ShownMoment(r.PeriodStart) << " по " << TCentreStatus::ShownMoment(r.PeriodEnd)
                 << "; строк: " << rows.join(", ") << "\n";
+            for (const QString& note : r.Notes)
+                out << "  формат обмена " << r.Format << ", " << note << "\n";
         } catch (const ERplException& e) {
             out.flush();
             err << e.Message() << "\n";

@@ -1,4 +1,5 @@
 #include "centre/Unit_CentreReceive.h"
+#include "exchange/Unit_ExchangeFormat.h"
 #include "centre/Unit_CentreSchema.h"
 #include "centre/Unit_PgConnection.h"
 #include "app/Unit_Exceptions.h"
@@ -80,7 +81,7 @@ struct TStmtCloser {
 // front. Values go as the file holds them; an empty value of a column that is not text is
 // NULL. Returns the rows.
 int StageRows(TPgConnection& db, const TTableDef& t, const QString& file, const QString& tableInFile, int wst,
-              const QString& target)
+              const QString& target, const TTableFile::TColumnMatch& match)
 {
     sqlite3* raw = nullptr;
     // The file is this run's own: no other thread touches it, so no locking per call.
@@ -90,8 +91,10 @@ int StageRows(TPgConnection& db, const TTableDef& t, const QString& file, const 
     }
     std::unique_ptr<sqlite3, TSqliteCloser> src(raw);
     QStringList quoted;
+    // A column the file lacks (a workstation of an older format) is read as empty; columns
+    // the centre does not know are not read at all.
     for (const TColumnDef& c : t.columns)
-        quoted << QString("\"%1\"").arg(L(c.name));
+        quoted << (match.Has(L(c.name)) ? QString("\"%1\"").arg(L(c.name)) : QString("null"));
     const QByteArray sql = QString("select %1 from \"%2\"").arg(quoted.join(", "), tableInFile).toUtf8();
     sqlite3_stmt* rawStmt = nullptr;
     if (sqlite3_prepare_v2(src.get(), sql.constData(), int(sql.size()), &rawStmt, nullptr) != SQLITE_OK)
@@ -262,7 +265,12 @@ TReceiveResult TCentreReceiver::Receive(const QString& file, const QDateTime& no
             throw ERplException(Refused(file, e.Message()));
         }
     }
-    struct TStaged { const TTableDef* table; QString file, tableInFile; };
+    try {
+        result.Format = TExchangeFormat::RequireReadable(folder.path()).Text();
+    } catch (const ERplException& e) {
+        throw ERplException(Refused(file, e.Message()));
+    }
+    struct TStaged { const TTableDef* table; QString file, tableInFile; TTableFile::TColumnMatch match; };
     std::vector<TStaged> staged;
     for (const QString& e : entries) {
         if (!e.endsWith(".db", Qt::CaseInsensitive))
@@ -271,15 +279,20 @@ TReceiveResult TCentreReceiver::Receive(const QString& file, const QDateTime& no
         const TTableDef* t = TSchema::Table(base);
         if (!t || L(t->name).compare("SysTable", Qt::CaseInsensitive) == 0)
             throw ERplException(Refused(file, QString("таблица %1 неизвестна региональной базе данных").arg(base)));
-        TStaged s{t, folder.filePath(e), QString()};
+        TStaged s{t, folder.filePath(e), QString(), {}};
         QStringList columns;
         try {
             columns = TTableFile::FileColumns(s.file, &s.tableInFile);
         } catch (const std::exception& ex) {
             throw ERplException(Refused(file, ExceptionText(ex)));
         }
-        if (!TTableFile::SameColumns(columns, TSchema::ColumnNames(L(t->name))))
-            throw ERplException(Refused(file, QString("поля таблицы %1 не совпадают с полями таблицы рабочего места").arg(base)));
+        s.match = TTableFile::MatchColumns(columns, TSchema::ColumnNames(L(t->name)), TTableFile::KeyColumns(*t));
+        if (!s.match.Ok())
+            throw ERplException(Refused(file, QString("в таблице %1 нет ключевого поля %2").arg(base, s.match.MissingKeys.join(", "))));
+        if (!s.match.Extra.isEmpty())
+            result.Notes << QString("%1: поля %2 неизвестны центру и не приняты").arg(L(t->name), s.match.Extra.join(", "));
+        if (!s.match.Missing.isEmpty())
+            result.Notes << QString("%1: полей %2 нет в архиве, они записаны пустыми").arg(L(t->name), s.match.Missing.join(", "));
         // A table named twice in the export list travels once.
         if (std::none_of(staged.begin(), staged.end(), [&](const TStaged& x) { return x.table == t; }))
             staged.push_back(s);
@@ -306,11 +319,11 @@ TReceiveResult TCentreReceiver::Receive(const QString& file, const QDateTime& no
         const auto stage = [&](const QString& name) {
             m_db.Exec(QString("create temp table stage_%1 (like %1) on commit drop").arg(name));
             if (const TStaged* s = present[name])
-                result.RowCounts.append({name, StageRows(m_db, *s->table, s->file, s->tableInFile, wst, "stage_" + name)});
+                result.RowCounts.append({name, StageRows(m_db, *s->table, s->file, s->tableInFile, wst, "stage_" + name, s->match)});
         };
         const auto copyDirect = [&](const QString& name) {
             if (const TStaged* s = present[name])
-                result.RowCounts.append({name, StageRows(m_db, *s->table, s->file, s->tableInFile, wst, name)});
+                result.RowCounts.append({name, StageRows(m_db, *s->table, s->file, s->tableInFile, wst, name, s->match)});
         };
 
         // Deletions first: what they name goes, and stays gone whatever else arrives.

@@ -1,4 +1,5 @@
 #include "exchange/RplExport.h"
+#include "exchange/Unit_ExchangeFormat.h"
 #include "app/Unit_Clock.h"
 #include "app/Unit_GlobalObjects.h"
 #include "data/Unit_Database.h"
@@ -210,6 +211,7 @@ void TExWorkstationToServer::Execute()
         CloseExportLog();
 
         Log(Text(RplText::Separator));
+        TExchangeFormat::Write(runFolder);
         QString comment = serviceLine;
         if (!centreKey.isEmpty()) {
             Log(Text(RplText::Sealing) + TSeal::KeyId(centreKey));

@@ -1,4 +1,5 @@
 #include "exchange/RplImport.h"
+#include "exchange/Unit_ExchangeFormat.h"
 #include "app/Unit_Clock.h"
 #include "app/Unit_Dialogs.h"
 #include "app/Unit_GlobalObjects.h"
@@ -217,8 +218,9 @@ void TImServerToWorkstation::ReplaceTables(const QString& folder)
     QSqlDatabase& db = DataModule().MainDb();
     struct TArchiveTable {
         QString file, table, sourceTable;
-        QStringList columns;
+        QStringList columns; // those of the file that the workstation's table has
     };
+    const TExchangeFormat::TVersion format = TExchangeFormat::RequireReadable(folder);
     std::vector<TArchiveTable> tables;
     QDirIterator it(folder, {"*.db", "*.DB"}, QDir::Files, QDirIterator::Subdirectories);
     QStringList files;
@@ -233,9 +235,24 @@ void TImServerToWorkstation::ReplaceTables(const QString& folder)
         t.table = TTableFile::TableName(db, base);
         if (t.table.isEmpty())
             throw ERplException(QString("Таблица %1 из архива отсутствует в базе данных рабочей станции").arg(base));
-        t.columns = TTableFile::FileColumns(file, &t.sourceTable);
-        if (!TTableFile::SameColumns(t.columns, TTableFile::Columns(db, t.table)))
-            throw ERplException(QString("Поля таблицы %1 в архиве не совпадают с полями таблицы рабочей станции").arg(base));
+        const QStringList inFile = TTableFile::FileColumns(file, &t.sourceTable);
+        const QStringList own = TTableFile::Columns(db, t.table);
+        const TTableDef* def = TSchema::Table(t.table);
+        const TTableFile::TColumnMatch match =
+            TTableFile::MatchColumns(inFile, own, def ? TTableFile::KeyColumns(*def) : QStringList());
+        if (!match.Ok())
+            throw ERplException(QString("В таблице %1 архива нет ключевого поля %2").arg(base, match.MissingKeys.join(", ")));
+        // Columns of a newer server are passed over, those of an older one stay empty; the log
+        // names both.
+        if (!match.Extra.isEmpty())
+            Log(QString("Формат обмена %1, таблица %2: поля %3 неизвестны рабочему месту и не приняты")
+                    .arg(format.Text(), t.table, match.Extra.join(", ")));
+        if (!match.Missing.isEmpty())
+            Log(QString("Формат обмена %1, таблица %2: полей %3 нет в архиве, они записаны пустыми")
+                    .arg(format.Text(), t.table, match.Missing.join(", ")));
+        for (const QString& c : own)
+            if (match.Has(c))
+                t.columns << c;
         tables.push_back(t);
     }
 

@@ -41,6 +41,41 @@ bool TTableFile::SameColumns(const QStringList& a, const QStringList& b)
     return true;
 }
 
+bool TTableFile::TColumnMatch::Has(const QString& column) const
+{
+    return !Missing.contains(column, Qt::CaseInsensitive);
+}
+
+TTableFile::TColumnMatch TTableFile::MatchColumns(const QStringList& fileColumns, const QStringList& layoutColumns,
+                                                  const QStringList& keyColumns)
+{
+    TColumnMatch m;
+    for (const QString& c : fileColumns)
+        if (!layoutColumns.contains(c, Qt::CaseInsensitive))
+            m.Extra << c;
+    for (const QString& c : layoutColumns)
+        if (!fileColumns.contains(c, Qt::CaseInsensitive)) {
+            m.Missing << c;
+            if (keyColumns.contains(c, Qt::CaseInsensitive))
+                m.MissingKeys << c;
+        }
+    return m;
+}
+
+QStringList TTableFile::KeyColumns(const TTableDef& t)
+{
+    if (t.primaryKey)
+        return {QString::fromLatin1(t.primaryKey)};
+    const QString name = QString::fromLatin1(t.name);
+    if (name.compare("Brighsp", Qt::CaseInsensitive) == 0)
+        return {"BrgGID", "HspGID"};
+    if (name.compare("Operator", Qt::CaseInsensitive) == 0)
+        return {"WstGID", "UserGID"};
+    if (name.compare("PrimDiag", Qt::CaseInsensitive) == 0 || name.compare("MapDiag", Qt::CaseInsensitive) == 0)
+        return {"DocLID", "DiagGID", "DiagType"};
+    return {};
+}
+
 QStringList TTableFile::FileColumns(const QString& file, QString* tableInFile)
 {
     const QString base = QFileInfo(file).completeBaseName();
