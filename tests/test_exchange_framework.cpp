@@ -7,6 +7,7 @@
 #include "exchange/StrConst.h"
 #include "exchange/Unit_Archive.h"
 #include "exchange/Unit_ExchangeErrors.h"
+#include "data/Unit_Database.h"
 #include "ui/Replications.h"
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -165,36 +166,67 @@ private slots:
         QVERIFY(QFileInfo::exists(folder + "/a.s2w"));
     }
 
-    // The engine's English reaches the log after a Russian sentence with what and where.
+    // The engine's English reaches the log after a Russian sentence with what and where, the
+    // sentence chosen by the engine's code, never by the words of its text.
     void engineErrorsInRussian_data()
     {
         QTest::addColumn<QString>("engine");
+        QTest::addColumn<int>("code");
         QTest::addColumn<QString>("expected");
         const QString head = Utf8("Изменения не записаны (база данных \"/x/velta.db\"): ");
-        QTest::newRow("locked") << "database is locked"
+        QTest::newRow("locked") << "database is locked" << 5 // SQLITE_BUSY
                                 << head + Utf8("база данных занята другой программой (другим обменом, velta-admin или "
                                                "копированием); повторите, когда она закончит работу. Сообщение ядра "
                                                "базы данных: database is locked");
-        QTest::newRow("disk") << "disk I/O error Unable to commit transaction"
+        QTest::newRow("disk, extended code") << "disk I/O error Unable to commit transaction" << (10 | (4 << 8)) // IOERR_WRITE
                               << head + Utf8("ошибка чтения или записи на диске: диск недоступен, повреждён или файл "
                                              "занят. Сообщение ядра базы данных: disk I/O error Unable to commit transaction");
-        QTest::newRow("a statement's Russian words after the engine's") << Utf8("near \"ФАМ\": syntax error")
-            << head + Utf8("синтаксическая ошибка в операторе SQL. Сообщение ядра базы данных: near \"ФАМ\": syntax error");
-        QTest::newRow("unknown") << "something odd"
-                                 << head + Utf8("ядро базы данных сообщило об ошибке. Сообщение ядра базы данных: something odd");
-        QTest::newRow("the program's own message") << Utf8("Файл базы данных не найден")
+        QTest::newRow("unique key") << "UNIQUE constraint failed: Person.PrnLID" << 2067 // CONSTRAINT_UNIQUE
+                                    << head + Utf8("запись с таким ключом уже есть. Сообщение ядра базы данных: "
+                                                   "UNIQUE constraint failed: Person.PrnLID");
+        QTest::newRow("the code decides, not the words") << "database is locked" << 13 // SQLITE_FULL
+                                                         << head + Utf8("на диске нет свободного места. Сообщение ядра "
+                                                                        "базы данных: database is locked");
+        QTest::newRow("a statement's Russian words") << Utf8("near \"ФАМ\": syntax error") << 1
+            << head + Utf8("ошибка в операторе SQL или в схеме базы данных (нет такой таблицы или поля, синтаксическая "
+                           "ошибка). Сообщение ядра базы данных: near \"ФАМ\": syntax error");
+        QTest::newRow("unknown code") << "something odd" << 999
+                                      << head + Utf8("ядро базы данных сообщило об ошибке. Сообщение ядра базы данных: something odd");
+        QTest::newRow("the program's own message") << Utf8("Файл базы данных не найден") << 0
                                                    << head + Utf8("Файл базы данных не найден");
+        QTest::newRow("own message in Latin letters") << "velta.db: not found" << 0 << head + "velta.db: not found";
     }
     void engineErrorsInRussian()
     {
         QFETCH(QString, engine);
+        QFETCH(int, code);
         QFETCH(QString, expected);
-        QCOMPARE(EngineErrorMessage(Utf8("Изменения не записаны"), Utf8("база данных \"/x/velta.db\""), engine), expected);
+        QCOMPARE(EngineErrorMessage(Utf8("Изменения не записаны"), Utf8("база данных \"/x/velta.db\""), engine, code), expected);
         // Through an operation's error: the log's "ОШИБКА!!! " line.
-        QCOMPARE(ExchangeError(Utf8("Изменения не записаны"), Utf8("база данных \"/x/velta.db\""), EDatabaseError(engine)).Message(),
+        QCOMPARE(ExchangeError(Utf8("Изменения не записаны"), Utf8("база данных \"/x/velta.db\""), EDatabaseError(engine, code)).Message(),
                  expected);
         const ERplException own(Utf8("Прервано пользователем"));
         QCOMPARE(ExchangeError("x", "y", own).Message(), own.Message());
+    }
+
+    // A real engine error carries its code from SQLite through the statement that failed.
+    void engineErrorCarriesItsCode()
+    {
+        TWorkstation ws;
+        QSqlDatabase db = ws.Db();
+        TDatabase::Exec(db, "insert into Person(PrnLID) values(1)");
+        try {
+            TDatabase::Exec(db, "insert into Person(PrnLID) values(1)");
+            QFAIL("the second row was taken");
+        } catch (const EDatabaseError& e) {
+            QCOMPARE(e.EngineCode() & 0xff, 19); // SQLITE_CONSTRAINT
+        }
+        try {
+            TDatabase::Exec(db, "select * from Nowhere");
+            QFAIL("no error");
+        } catch (const EDatabaseError& e) {
+            QCOMPARE(e.EngineCode(), 1); // SQLITE_ERROR
+        }
     }
 
     void archiveInVolumesReadBackWithLibzip()

@@ -21,8 +21,20 @@ class AppException : public TVeltaException { using TVeltaException::TVeltaExcep
 class EAppInfoException : public TVeltaException { using TVeltaException::TVeltaException; };
 // An exchange operation failed.
 class ERplException : public TVeltaException { using TVeltaException::TVeltaException; };
-// The database engine reported an error; the message is the engine's own.
-class EDatabaseError : public TVeltaException { using TVeltaException::TVeltaException; };
+// A database error. EngineCode is the engine's own code (SQLite's extended result code, or
+// 1 + an SQLSTATE-less PostgreSQL failure), 0 for a message of the program's own; code decides
+// by the code, never by the message's words.
+class EDatabaseError : public TVeltaException {
+public:
+    explicit EDatabaseError(QString message, int engineCode = 0)
+        : TVeltaException(std::move(message)), m_engineCode(engineCode)
+    {
+    }
+    int EngineCode() const noexcept { return m_engineCode; }
+
+private:
+    int m_engineCode;
+};
 // The database file was written by a newer program (its schema version is above this one's).
 class EDatabaseNewer : public EDatabaseError { using EDatabaseError::EDatabaseError; };
 // A file (settings, alias registry, database file) could not be read or written.

@@ -90,14 +90,22 @@ EDatabaseError EngineError(const QSqlError& e, sqlite3* h)
     QString text = e.databaseText();
     if (text.isEmpty())
         text = e.text();
-    const int code = e.nativeErrorCode().toInt() & 0xff;
+    // The extended code where the connection still tells it (SQLITE_CONSTRAINT_UNIQUE rather
+    // than SQLITE_CONSTRAINT); the driver's code otherwise.
+    int extended = e.nativeErrorCode().toInt();
+    if (h && (sqlite3_extended_errcode(h) & 0xff) == (extended & 0xff))
+        extended = sqlite3_extended_errcode(h);
+    if (extended == 0)
+        extended = SQLITE_ERROR; // the engine failed without saying how
+    const int code = extended & 0xff;
     if (code == SQLITE_BUSY || code == SQLITE_LOCKED) {
         const char* file = h ? sqlite3_db_filename(h, "main") : nullptr;
         return EDatabaseError(QString("База данных \"%1\" занята другой программой (импорт, экспорт или копирование) "
                                       "дольше %2 с; повторите действие, когда та закончит работу (%3)")
-                                  .arg(file ? QString::fromUtf8(file) : QString(), QString::number(TDatabase::BusyTimeoutMs / 1000), text));
+                                  .arg(file ? QString::fromUtf8(file) : QString(), QString::number(TDatabase::BusyTimeoutMs / 1000), text),
+                              extended);
     }
-    return EDatabaseError(text);
+    return EDatabaseError(text, extended);
 }
 
 } // namespace

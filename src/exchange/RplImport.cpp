@@ -14,6 +14,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStringDecoder>
 
@@ -364,9 +365,11 @@ void TImScriptToWorkstation::Execute()
             QSqlQuery q(db);
             if (!q.exec(statements[i])) {
                 const QString error = TDatabase::EngineText(q);
+                const int code = q.lastError().nativeErrorCode().toInt();
                 Log(QString("Ошибка в операторе %1 скрипта (изменения скрипта отменены):").arg(i + 1));
                 Log(statements[i]);
-                throw ERplException(EngineErrorMessage(QString("Оператор %1 скрипта не выполнен").arg(i + 1), dbFile, error));
+                throw ERplException(EngineErrorMessage(QString("Оператор %1 скрипта не выполнен").arg(i + 1), dbFile, error,
+                                                       code != 0 ? code : 1));
             }
             m_position = i + 1;
             UpdateProgress();

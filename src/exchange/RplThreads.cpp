@@ -242,9 +242,10 @@ void TRplThread::LogError(const std::exception& e)
     // An engine error that no step of the operation has explained yet: it came from the
     // exchange's connection to the workstation database.
     m_lastError = ExceptionText(e);
-    if (IsEngineText(m_lastError))
+    if (const auto* db = dynamic_cast<const EDatabaseError*>(&e); db && db->EngineCode() != 0)
         m_lastError = EngineErrorMessage(Text("Обмен данными прерван ошибкой базы данных"),
-                                         QString("база данных \"%1\"").arg(m_info.MainDatabaseFile()), m_lastError);
+                                         QString("база данных \"%1\"").arg(m_info.MainDatabaseFile()), m_lastError,
+                                         db->EngineCode());
     try {
         Log(Text(RplText::Separator));
         Log(Text(RplText::ErrorPrefix) + m_lastError);

@@ -1,57 +1,50 @@
 #include "exchange/Unit_ExchangeErrors.h"
+#include <sqlite3.h>
 
 namespace {
-// What SQLite's own texts mean, by a piece of the text (letter case ignored).
+// What SQLite's result codes mean. Extended codes first (their primary code follows).
 struct TMeaning {
-    const char* piece;
+    int code;
     const char* meaning;
 };
 const TMeaning kMeanings[] = {
-    {"database is locked", "база данных занята другой программой (другим обменом, velta-admin или копированием); "
-                           "повторите, когда она закончит работу"},
-    {"database table is locked", "таблица занята другой операцией с той же базой данных"},
-    {"disk I/O error", "ошибка чтения или записи на диске: диск недоступен, повреждён или файл занят"},
-    {"database or disk is full", "на диске нет свободного места"},
-    {"readonly database", "нет права записи в файл базы данных или в его папку"},
-    {"unable to open database", "файл базы данных или его папка недоступны"},
-    {"database disk image is malformed", "файл базы данных повреждён"},
-    {"file is not a database", "файл не является базой данных или повреждён"},
-    {"no such table", "в базе данных нет такой таблицы"},
-    {"no such column", "в таблице нет такого поля"},
-    {"syntax error", "синтаксическая ошибка в операторе SQL"},
-    {"UNIQUE constraint failed", "запись с таким ключом уже есть"},
-    {"NOT NULL constraint failed", "не заполнено обязательное поле"},
-    {"FOREIGN KEY constraint failed", "запись ссылается на отсутствующую запись другой таблицы"},
-    {"constraint failed", "нарушено ограничение целостности данных"},
-    {"interrupted", "операция прервана"},
+    {SQLITE_CONSTRAINT_UNIQUE, "запись с таким ключом уже есть"},
+    {SQLITE_CONSTRAINT_PRIMARYKEY, "запись с таким ключом уже есть"},
+    {SQLITE_CONSTRAINT_NOTNULL, "не заполнено обязательное поле"},
+    {SQLITE_CONSTRAINT_FOREIGNKEY, "запись ссылается на отсутствующую запись другой таблицы"},
+    {SQLITE_CONSTRAINT, "нарушено ограничение целостности данных"},
+    {SQLITE_BUSY, "база данных занята другой программой (другим обменом, velta-admin или копированием); "
+                  "повторите, когда она закончит работу"},
+    {SQLITE_LOCKED, "таблица занята другой операцией с той же базой данных"},
+    {SQLITE_IOERR, "ошибка чтения или записи на диске: диск недоступен, повреждён или файл занят"},
+    {SQLITE_FULL, "на диске нет свободного места"},
+    {SQLITE_READONLY, "нет права записи в файл базы данных или в его папку"},
+    {SQLITE_CANTOPEN, "файл базы данных или его папка недоступны"},
+    {SQLITE_CORRUPT, "файл базы данных повреждён"},
+    {SQLITE_NOTADB, "файл не является базой данных или повреждён"},
+    {SQLITE_INTERRUPT, "операция прервана"},
+    {SQLITE_ERROR, "ошибка в операторе SQL или в схеме базы данных (нет такой таблицы или поля, синтаксическая ошибка)"},
 };
 
-QString Meaning(const QString& engineText)
+QString Meaning(int engineCode)
 {
     for (const TMeaning& m : kMeanings)
-        if (engineText.contains(QLatin1String(m.piece), Qt::CaseInsensitive))
+        if (m.code == engineCode)
+            return QString::fromUtf8(m.meaning);
+    for (const TMeaning& m : kMeanings)
+        if (m.code == (engineCode & 0xff))
             return QString::fromUtf8(m.meaning);
     return QStringLiteral("ядро базы данных сообщило об ошибке");
 }
 } // namespace
 
-bool IsEngineText(const QString& text)
-{
-    // A statement's own words may follow in any script ("near \"ФАМ\": syntax error"), so the
-    // first letter decides.
-    for (const QChar c : text)
-        if (c.isLetter())
-            return c.script() != QChar::Script_Cyrillic;
-    return false;
-}
-
-QString EngineErrorMessage(const QString& what, const QString& where, const QString& engineText)
+QString EngineErrorMessage(const QString& what, const QString& where, const QString& engineText, int engineCode)
 {
     const QString text = engineText.trimmed();
     const QString head = where.isEmpty() ? what : QString("%1 (%2)").arg(what, where);
-    if (!IsEngineText(text))
+    if (engineCode == 0)
         return text.isEmpty() ? head : head + ": " + text;
-    return QString("%1: %2. Сообщение ядра базы данных: %3").arg(head, Meaning(text), text);
+    return QString("%1: %2. Сообщение ядра базы данных: %3").arg(head, Meaning(engineCode), text);
 }
 
 ERplException ExchangeError(const QString& what, const QString& where, const std::exception& e)
@@ -60,5 +53,8 @@ ERplException ExchangeError(const QString& what, const QString& where, const std
         return *own;
     if (dynamic_cast<const AppException*>(&e) || dynamic_cast<const EAbort*>(&e))
         return ERplException(ExceptionText(e));
-    return ERplException(EngineErrorMessage(what, where, ExceptionText(e)));
+    const auto* db = dynamic_cast<const EDatabaseError*>(&e);
+    // A failure that is neither the engine's nor the program's own (out of memory, say) is
+    // told as what it is, after what failed and where.
+    return ERplException(EngineErrorMessage(what, where, ExceptionText(e), db ? db->EngineCode() : 0));
 }

@@ -1,20 +1,18 @@
 #pragma once
 // The database engine speaks English ("database is locked", "disk I/O error Unable to commit
 // transaction"). Before such a text reaches the exchange log or the operator it gets a Russian
-// sentence that says what failed and in which file or folder, with the engine's own text after
-// it for the administrator. The program's own messages pass unchanged.
+// sentence, chosen by the engine's error code, that says what failed and in which file or
+// folder, with the engine's own text after it for the administrator. The program's own
+// messages pass unchanged.
 #include "app/Unit_Exceptions.h"
 #include <QString>
 #include <exception>
 #include <utility>
 
-// True for a text of the engine (it begins with a Latin letter); the program's own messages
-// begin with a Russian word.
-bool IsEngineText(const QString& text);
-
-// "<what> (<where>): <what the engine's text means>. Сообщение ядра базы данных: <text>".
-// A text that is already Russian keeps its words: "<what> (<where>): <text>".
-QString EngineErrorMessage(const QString& what, const QString& where, const QString& engineText);
+// "<what> (<where>): <what the engine's code means>. Сообщение ядра базы данных: <text>" for an
+// engine's error (engineCode: SQLite's result code, extended or primary); for the program's
+// own message (engineCode 0) "<what> (<where>): <text>".
+QString EngineErrorMessage(const QString& what, const QString& where, const QString& engineText, int engineCode);
 
 // The error e, raised while doing what on where, as the exchange reports it: the program's own
 // exchange and input errors (ERplException, AppException, EAbort) unchanged, anything else
