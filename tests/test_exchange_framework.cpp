@@ -188,8 +188,10 @@ private slots:
                                                          << head + Utf8("на диске нет свободного места. Сообщение ядра "
                                                                         "базы данных: database is locked");
         QTest::newRow("a statement's Russian words") << Utf8("near \"ФАМ\": syntax error") << 1
+            << head + Utf8("синтаксическая ошибка в операторе SQL. Сообщение ядра базы данных: near \"ФАМ\": syntax error");
+        QTest::newRow("another statement fault") << "cannot start a transaction within a transaction" << 1
             << head + Utf8("ошибка в операторе SQL или в схеме базы данных (нет такой таблицы или поля, синтаксическая "
-                           "ошибка). Сообщение ядра базы данных: near \"ФАМ\": syntax error");
+                           "ошибка). Сообщение ядра базы данных: cannot start a transaction within a transaction");
         QTest::newRow("unknown code") << "something odd" << 999
                                       << head + Utf8("ядро базы данных сообщило об ошибке. Сообщение ядра базы данных: something odd");
         QTest::newRow("the program's own message") << Utf8("Файл базы данных не найден") << 0

@@ -27,6 +27,14 @@ for f in ./usr/bin/velta ./usr/bin/velta-admin ./usr/share/applications/velta.de
 done
 if grep -E '/test_|/bench_|\.a$|/include/' <<<"$contents"; then fail "tests, benchmarks or libraries in the package"; fi
 
+# The programs are hardened: position-independent, full RELRO (bound at start), stack protector.
+for exe in "$build/src/velta" "$build/src/velta-admin"; do
+  readelf -h "$exe" | grep -q "DYN (Position-Independent Executable" || fail "$(basename "$exe") is not PIE"
+  readelf -l "$exe" | grep -q GNU_RELRO || fail "$(basename "$exe") has no RELRO"
+  readelf -d "$exe" | grep -q BIND_NOW || fail "$(basename "$exe") is not bound at start (partial RELRO)"
+  readelf -s "$exe" | grep -q __stack_chk_fail || fail "$(basename "$exe") has no stack protector"
+done
+
 depends="$(dpkg-deb -f "$deb" Depends)"
 echo "Depends: $depends"
 for p in libqt6widgets6 libqt6gui6 libqt6core6 libqt6sql6 libqt6sql6-sqlite libqt6printsupport6 libzip4 libshp2 \

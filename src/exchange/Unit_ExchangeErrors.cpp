@@ -26,8 +26,25 @@ const TMeaning kMeanings[] = {
     {SQLITE_ERROR, "ошибка в операторе SQL или в схеме базы данных (нет такой таблицы или поля, синтаксическая ошибка)"},
 };
 
-QString Meaning(int engineCode)
+// SQLite has one code (SQLITE_ERROR) for every fault of a statement or the schema; only its own
+// English text says which. The code has decided that it is the engine's error; the text only
+// makes the sentence finer.
+struct TStatementFault {
+    const char* piece;
+    const char* meaning;
+};
+const TStatementFault kStatementFaults[] = {
+    {"no such table", "в базе данных нет такой таблицы"},
+    {"no such column", "в таблице нет такого поля"},
+    {"syntax error", "синтаксическая ошибка в операторе SQL"},
+};
+
+QString Meaning(int engineCode, const QString& engineText)
 {
+    if (engineCode == SQLITE_ERROR)
+        for (const TStatementFault& f : kStatementFaults)
+            if (engineText.contains(QLatin1String(f.piece), Qt::CaseInsensitive))
+                return QString::fromUtf8(f.meaning);
     for (const TMeaning& m : kMeanings)
         if (m.code == engineCode)
             return QString::fromUtf8(m.meaning);
@@ -44,7 +61,7 @@ QString EngineErrorMessage(const QString& what, const QString& where, const QStr
     const QString head = where.isEmpty() ? what : QString("%1 (%2)").arg(what, where);
     if (engineCode == 0)
         return text.isEmpty() ? head : head + ": " + text;
-    return QString("%1: %2. Сообщение ядра базы данных: %3").arg(head, Meaning(engineCode), text);
+    return QString("%1: %2. Сообщение ядра базы данных: %3").arg(head, Meaning(engineCode, text), text);
 }
 
 ERplException ExchangeError(const QString& what, const QString& where, const std::exception& e)
