@@ -28,11 +28,13 @@ done
 if grep -E '/test_|/bench_|\.a$|/include/' <<<"$contents"; then fail "tests, benchmarks or libraries in the package"; fi
 
 # The programs are hardened: position-independent, full RELRO (bound at start), stack protector.
+# (readelf's output is read whole first: grep -q closing the pipe early would fail the pipeline.)
 for exe in "$build/src/velta" "$build/src/velta-admin"; do
-  readelf -h "$exe" | grep -q "DYN (Position-Independent Executable" || fail "$(basename "$exe") is not PIE"
-  readelf -l "$exe" | grep -q GNU_RELRO || fail "$(basename "$exe") has no RELRO"
-  readelf -d "$exe" | grep -q BIND_NOW || fail "$(basename "$exe") is not bound at start (partial RELRO)"
-  readelf -s "$exe" | grep -q __stack_chk_fail || fail "$(basename "$exe") has no stack protector"
+  header="$(readelf -h "$exe")"; segments="$(readelf -l "$exe")"; dynamic="$(readelf -d "$exe")"; symbols="$(readelf -sW "$exe")"
+  grep -q "DYN (Position-Independent Executable" <<<"$header" || fail "$(basename "$exe") is not PIE"
+  grep -q GNU_RELRO <<<"$segments" || fail "$(basename "$exe") has no RELRO"
+  grep -q BIND_NOW <<<"$dynamic" || fail "$(basename "$exe") is not bound at start (partial RELRO)"
+  grep -q __stack_chk_fail <<<"$symbols" || fail "$(basename "$exe") has no stack protector"
 done
 
 depends="$(dpkg-deb -f "$deb" Depends)"

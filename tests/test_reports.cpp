@@ -742,6 +742,8 @@ private slots:
         QTest::newRow("report 2") << QStringList{"2", "--from", "2026-01-01", "--to", "2026-12-31", "--city", "городск"} << 0 << "";
         QTest::newRow("list") << QStringList{"9", "--from", "2026-01-01", "--to", "2026-12-31", "--source", "sheets"} << 0 << "";
         QTest::newRow("bad date") << QStringList{"2", "--from", "2026-13-01"} << 1 << "--from: неверная дата \"2026-13-01\"";
+        QTest::newRow("period ends before it begins") << QStringList{"2", "--from", "2026-12-10", "--to", "2026-12-01"} << 1
+                                                      << "Конец периода (01.12.2026) раньше его начала (10.12.2026)";
         QTest::newRow("bad area bound") << QStringList{"2", "--areas", "1-x"} << 1 << "\"x\" не является целым числом.";
         QTest::newRow("unknown choice") << QStringList{"10"} << 1 << "Неизвестный отчёт \"10\"";
         QTest::newRow("no database") << QStringList{"2", "--folder-missing"} << 1 << "нет базы данных";

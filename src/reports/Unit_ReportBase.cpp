@@ -24,6 +24,15 @@ QString ShortFormat()
 
 QString ShortDateText(const QDate& date) { return QLocale().toString(date, ShortFormat()); }
 
+void CheckReportPeriod(const QDate& start, const QDate& stop)
+{
+    // A period that ends before it begins counts nobody: a page of zeros would look like a
+    // report of a quiet month.
+    if (stop < start)
+        throw AppException(QString::fromUtf8("Конец периода (%1) раньше его начала (%2): отчёт за такой период не составляется.")
+                               .arg(ShortDateText(stop), ShortDateText(start)));
+}
+
 QDate ParseShortDate(const QString& text)
 {
     const QDate d = QLocale().toDate(text.trimmed(), ShortFormat());
@@ -156,6 +165,7 @@ TReportParams ParseReportParams(const QStringList& items)
     p.AreaText = items[2];
     p.Start = ParseShortDate(items[3]);
     p.Stop = ParseShortDate(items[4]);
+    CheckReportPeriod(p.Start, p.Stop);
     p.AgeMin = ParseWholeNumber(items[5]);
     p.AgeMax = ParseWholeNumber(items[6]);
     p.Sex = ParseWholeNumber(items[7]);

@@ -25,6 +25,8 @@ using TProgressCallback = std::function<void(int percent)>;
 // four-digit year (a two-digit year would put 2026 into 1926).
 QString ShortDateText(const QDate& date);
 QDate ParseShortDate(const QString& text); // throws AppException
+// Every report's period, wherever it is asked for: AppException when it ends before it begins.
+void CheckReportPeriod(const QDate& start, const QDate& stop);
 int ParseWholeNumber(const QString& text);  // throws AppException
 
 // A number in the general format: no trailing zeros, the locale's decimal separator.

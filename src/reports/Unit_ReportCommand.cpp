@@ -76,6 +76,7 @@ TReportOptions TReportOptions::Parse(const QStringList& args, int first,
     }
     if (c.pdf.isEmpty())
         throw AppException(QString::fromUtf8("Укажите файл отчёта: --pdf ФАЙЛ."));
+    CheckReportPeriod(c.from, c.to); // the region page too, which takes no parameter list
     return c;
 }
 
