@@ -29,7 +29,11 @@ if grep -E '/test_|/bench_|\.a$|/include/' <<<"$contents"; then fail "tests, ben
 
 # The programs are hardened: position-independent, full RELRO (bound at start), stack protector.
 # (readelf's output is read whole first: grep -q closing the pipe early would fail the pipeline.)
-for exe in "$build/src/velta" "$build/src/velta-admin"; do
+# The sanitizer build carries the sanitizers' instrumentation instead.
+hardened=1
+grep -qE "^VELTA_(SANITIZE|FUZZ):BOOL=ON" "$build/CMakeCache.txt" && hardened=0
+grep -qE "^VELTA_HARDEN:BOOL=OFF" "$build/CMakeCache.txt" && hardened=0
+[ "$hardened" = 1 ] && for exe in "$build/src/velta" "$build/src/velta-admin"; do
   header="$(readelf -h "$exe")"; segments="$(readelf -l "$exe")"; dynamic="$(readelf -d "$exe")"; symbols="$(readelf -sW "$exe")"
   grep -q "DYN (Position-Independent Executable" <<<"$header" || fail "$(basename "$exe") is not PIE"
   grep -q GNU_RELRO <<<"$segments" || fail "$(basename "$exe") has no RELRO"
