@@ -292,17 +292,28 @@ int TPersonRegister::Insert(const TPersonInput& raw)
         WriteAddress(adrLID, in, true);
     }
     const int prnLID = TDM::GetNextID(m_db, QStringLiteral("Person"), QStringLiteral("PrnLID"));
+    WritePerson(prnLID, adrLID, in, true);
+    scope.Commit();
+    return prnLID;
+}
+
+void TPersonRegister::WritePerson(int prnLID, const QVariant& adrLID, const TPersonInput& in, bool insert)
+{
+    QStringList sets;
+    for (const char* c : kPersonColumns)
+        sets << QStringLiteral("%1 = :%1").arg(QLatin1String(c));
     QSqlQuery q(m_db);
-    TDatabase::Prepare(q, "insert into Person(PrnLID, AdrLID, " + PersonList("") +
-                              ", CrDate, LastUpdate, WstGID, UserGID) values(:PrnLID, :AdrLID, " + PersonList(":") +
-                              ", :CrDate, :LastUpdate, :WstGID, :UserGID)");
+    TDatabase::Prepare(q, insert ? "insert into Person(PrnLID, AdrLID, " + PersonList("") +
+                                       ", CrDate, LastUpdate, WstGID, UserGID) values(:PrnLID, :AdrLID, " +
+                                       PersonList(":") + ", :CrDate, :LastUpdate, :WstGID, :UserGID)"
+                                 : "update Person set AdrLID = :AdrLID, " + sets.join(QStringLiteral(", ")) +
+                                       ", LastUpdate = :LastUpdate, WstGID = :WstGID, UserGID = :UserGID "
+                                       "where PrnLID = :PrnLID");
     q.bindValue(QStringLiteral(":PrnLID"), prnLID);
     q.bindValue(QStringLiteral(":AdrLID"), adrLID);
     BindPerson(q, in);
-    Stamp(q, true);
+    Stamp(q, insert);
     TDatabase::Exec(q);
-    scope.Commit();
-    return prnLID;
 }
 
 void TPersonRegister::Update(int prnLID, const TPersonInput& raw)
@@ -340,17 +351,7 @@ void TPersonRegister::Update(int prnLID, const TPersonInput& raw)
             adrLID = TDM::GetNextID(m_db, QStringLiteral("Address"), QStringLiteral("AdrLID"));
         WriteAddress(adrLID, in, make);
     }
-    QStringList sets;
-    for (const char* c : kPersonColumns)
-        sets << QStringLiteral("%1 = :%1").arg(QLatin1String(c));
-    QSqlQuery u(m_db);
-    TDatabase::Prepare(u, "update Person set AdrLID = :AdrLID, " + sets.join(QStringLiteral(", ")) +
-                              ", LastUpdate = :LastUpdate, WstGID = :WstGID, UserGID = :UserGID where PrnLID = :PrnLID");
-    u.bindValue(QStringLiteral(":PrnLID"), prnLID);
-    u.bindValue(QStringLiteral(":AdrLID"), adrLID);
-    BindPerson(u, in);
-    Stamp(u, false);
-    TDatabase::Exec(u);
+    WritePerson(prnLID, adrLID, in, false);
     scope.Commit();
 }
 

@@ -84,6 +84,7 @@ private:
     QList<TBookItem> Book(const QString& sql, const QVariant& bound = QVariant());
     QVariant StreetFor(const TPersonInput& input);
     void WriteAddress(const QVariant& adrLID, const TPersonInput& input, bool insert);
+    void WritePerson(int prnLID, const QVariant& adrLID, const TPersonInput& input, bool insert);
     void Stamp(class QSqlQuery& q, bool created);
 
     QSqlDatabase m_db;
