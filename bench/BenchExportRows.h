@@ -3,8 +3,8 @@
 // exports Person and Address, an empty registry, and patients with one address each, all
 // changed after the last export (workstation 1). The export window seam starts every export
 // from the last one.
-#include "app/Unit_GlobalObjects.h"
-#include "app/Unit_IniFile.h"
+#include "base/Unit_AppInfo.h"
+#include "base/Unit_IniFile.h"
 #include "data/Unit_Database.h"
 #include "data/Unit_DbfWriter.h"
 #include "data/Unit_Schema.h"

@@ -7,7 +7,7 @@
 //   a later export holding the same rows again (every row goes through the staging tables and
 //     the LastUpdate rule; nothing replaces what is there).
 #include "PgTestServer.h"
-#include "app/Unit_Clock.h"
+#include "base/Unit_Clock.h"
 #include "centre/Unit_CentreReceive.h"
 #include "centre/Unit_CentreSchema.h"
 #include "centre/Unit_PgConnection.h"

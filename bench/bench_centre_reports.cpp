@@ -9,7 +9,7 @@
 // the region is written there when it holds no regional schema yet and reused as it is
 // otherwise, so that plans can be studied in psql between runs.
 #include "PgTestServer.h"
-#include "app/Unit_Clock.h"
+#include "base/Unit_Clock.h"
 #include "centre/Unit_CentreRegionReport.h"
 #include "centre/Unit_CentreReportDb.h"
 #include "centre/Unit_CentreSchema.h"

@@ -3,8 +3,8 @@
 //     beside copying the same rows into the same table files with one INSERT ... SELECT each;
 //   import of a server archive with a 100,000-row reference book, beside replacing the table
 //     from the same table file with one DELETE and one INSERT ... SELECT.
-#include "app/Unit_Clock.h"
-#include "app/Unit_GlobalObjects.h"
+#include "base/Unit_Clock.h"
+#include "base/Unit_AppInfo.h"
 #include "data/Unit_Database.h"
 #include "data/Unit_DbfWriter.h"
 #include "data/Unit_Schema.h"

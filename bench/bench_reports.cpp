@@ -3,7 +3,7 @@
 // and the summary reports' counting done set-based beside the plain per-patient walk on the
 // same database. A plain scan of the period's documents is the baseline the figures compare to.
 #include "ReportData.h"
-#include "app/Unit_Clock.h"
+#include "base/Unit_Clock.h"
 #include "data/Unit_Database.h"
 #include "data/Unit_Schema.h"
 #include "reports/Unit_ReportBase.h"

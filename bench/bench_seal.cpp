@@ -6,7 +6,7 @@
 //   the centre's receive of each archive into a fresh regional database on a private
 //     PostgreSQL server (started by the benchmark, as the tests start theirs).
 #include "PgTestServer.h"
-#include "app/Unit_GlobalObjects.h"
+#include "base/Unit_AppInfo.h"
 #include "centre/Unit_CentreReceive.h"
 #include "centre/Unit_CentreSchema.h"
 #include "centre/Unit_PgConnection.h"

@@ -1,7 +1,7 @@
 // Saving and loading a fully filled screening card (every column, diagnoses of both types)
 // on a workstation database that already holds 100,000 documents.
 #include "FullDocuments.h"
-#include "app/Unit_GlobalObjects.h"
+#include "base/Unit_AppInfo.h"
 #include "data/Unit_DataModule.h"
 #include "data/Unit_Database.h"
 #include "data/Unit_DocumentColumns.h"

@@ -1,6 +1,6 @@
 // The alias registry: any bytes as aliases.ini, the workstation's two aliases looked up.
 #include "FuzzSupport.h"
-#include "app/Unit_AliasRegistry.h"
+#include "base/Unit_AliasRegistry.h"
 #include <exception>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

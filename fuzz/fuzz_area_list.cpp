@@ -1,7 +1,7 @@
 // The therapeutic area list of the report wizard: parsed, expanded and turned into the
 // report condition.
 #include "FuzzSupport.h"
-#include "app/Unit_Exceptions.h"
+#include "base/Unit_Exceptions.h"
 #include "reports/Unit_ReportBase.h"
 #include "reports/Unit_ReportSqliteDb.h"
 

@@ -1,6 +1,6 @@
 // The settings file: any bytes as the INI file, every section and key read in every type.
 #include "FuzzSupport.h"
-#include "app/Unit_IniFile.h"
+#include "base/Unit_IniFile.h"
 #include <exception>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

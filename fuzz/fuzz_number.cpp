@@ -1,8 +1,8 @@
 // The number input of the document windows: a value is returned only for text that is a
 // number, which never holds a control character.
 #include "FuzzSupport.h"
-#include "app/Unit_AIS_VELTA_UTILS.h"
-#include "app/Unit_Exceptions.h"
+#include "base/Unit_AIS_VELTA_UTILS.h"
+#include "base/Unit_Exceptions.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -3,7 +3,7 @@
 // whose data module stands on its first patient. Form is the window class; it must offer
 // OpenDocument(prnLID, docLID).
 #include "TestSupport.h"
-#include "app/Unit_Dialogs.h"
+#include "ui/Unit_Dialogs.h"
 #include "data/Unit_DataModule.h"
 #include <QCheckBox>
 #include <QLineEdit>

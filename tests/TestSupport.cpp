@@ -1,6 +1,8 @@
 #include "TestSupport.h"
-#include "app/Unit_Clock.h"
-#include "app/Unit_Dialogs.h"
+#include "main/Unit_AdminCommands.h"
+#include "base/Unit_Clock.h"
+#include "ui/Unit_AppContext.h"
+#include "ui/Unit_Dialogs.h"
 #include "data/Unit_Database.h"
 #include "data/Unit_Schema.h"
 #include <QDir>
@@ -91,3 +93,11 @@ QVariant TWorkstation::Scalar(const QString& sql)
 }
 
 } // namespace TestSupport
+
+int RunAdminCommand(const QStringList& args, const QString& veltaExecutable)
+{
+    // The tool finds the workstation's settings beside itself: "velta" in its folder.
+    if (QFileInfo(veltaExecutable).fileName() != "velta")
+        qFatal("RunAdminCommand: the workstation program must be named velta");
+    return RunCommandLine(AdminCommandTable(), QStringList{"velta-admin"} + args, QFileInfo(veltaExecutable).absolutePath());
+}

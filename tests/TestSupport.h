@@ -2,8 +2,9 @@
 // What every test shares: a temporary workstation (settings file, alias registry, folders,
 // an empty workstation database), the ru_RU locale, a fixed clock, and the dialog seam
 // cleared between cases.
-#include "app/Unit_GlobalObjects.h"
-#include "app/Widget_Application.h"
+#include "base/Unit_AppInfo.h"
+#include "ui/Unit_AppContext.h"
+#include "ui/Widget_Application.h"
 #include <QApplication>
 #include <QSqlDatabase>
 #include <QTest>
@@ -58,6 +59,10 @@ private:
 };
 
 } // namespace TestSupport
+
+// velta-admin's command line run in this process (its table, parser and handlers), with the
+// settings of the workstation program veltaExecutable: args without the program's name.
+int RunAdminCommand(const QStringList& args, const QString& veltaExecutable);
 
 #define VELTA_TEST_MAIN(TestClass)                                                                   \
     int main(int argc, char** argv)                                                                  \

@@ -5,7 +5,7 @@
 // one database waits for the first; the exchange log of two programs at once.
 #include "RegistryFixture.h"
 #include "TestSupport.h"
-#include "app/Unit_Exceptions.h"
+#include "base/Unit_Exceptions.h"
 #include "data/Unit_DataModule.h"
 #include "data/Unit_Database.h"
 #include "data/Unit_DatabaseTools.h"
@@ -94,9 +94,9 @@ private slots:
         ws.Info().WriteString("Workstation-To-Server Replicated Tables", "Region", QString());
         ws.Info().WriteString("Workstation-To-Server Replicated Tables", "RegistrationArea", QString());
         const QString velta = ws.Root() + "velta";
-        QCOMPARE(RunAdminExchangeCommand({"import-registry", ws.MainFolder(), ws.PolyFolder()}, velta), 0);
+        QCOMPARE(RunAdminCommand({"import-registry", ws.MainFolder(), ws.PolyFolder()}, velta), 0);
         { TDM dm(ws.Info()); }
-        QCOMPARE(RunAdminExchangeCommand({"export", ws.MainFolder(), ws.ExportFolder()}, velta), 0);
+        QCOMPARE(RunAdminCommand({"export", ws.MainFolder(), ws.ExportFolder()}, velta), 0);
         TDatabase::Close("test");
         const QString db = ws.DatabaseFile();
         QCOMPARE(Sqlite(db, "pragma integrity_check;").out.trimmed(), QString("ok"));

@@ -4,10 +4,11 @@
 #include "ExchangeTestSupport.h"
 #include "PgTestServer.h"
 #include "TestSupport.h"
-#include "app/Unit_Dialogs.h"
+#include "main/Unit_Startup.h"
+#include "ui/Unit_Dialogs.h"
 #include "ui/Replications.h"
 #include "access/Unit_Security.h"
-#include "app/Unit_Clock.h"
+#include "base/Unit_Clock.h"
 #include "centre/Unit_CentreBooks.h"
 #include "centre/Unit_CentreCommission.h"
 #include "centre/Unit_CentreReceive.h"
@@ -117,7 +118,7 @@ struct TDemoWst {
     QString Export(const QDateTime& at)
     {
         TClock::SetFixed(at);
-        const int rc = RunAdminExchangeCommand({"export", root + "main", root + "export"}, Exe());
+        const int rc = RunAdminCommand({"export", root + "main", root + "export"}, Exe());
         TClock::SetFixed(TestSupport::FixedNow());
         if (rc != 0)
             return QString();
@@ -194,6 +195,7 @@ private slots:
 
     void repeatedOlderUpdatedAndDeleted()
     {
+        TStartupWindows startup;
         TDemoWst w(Folder("changes"), 5, 12);
         const QString first = w.Export(TestSupport::FixedNow().addSecs(60));
         QVERIFY(!first.isEmpty());
@@ -212,7 +214,7 @@ private slots:
         w.Exec(QString("delete from PrimDiag where DocLID = %1").arg(edited));
         {
             TAppInfo info(TFileLocations::For(w.Exe()));
-            info.CheckLocations();
+            CheckLocations(info, startup);
             info.LoggedIn = true;
             info.WstGID = 5;
             info.UserGID = 2;
@@ -476,6 +478,7 @@ private slots:
 
     void commissionedWorkstationLogsInAndExports()
     {
+        TStartupWindows startup;
         const QString conninfo = NewRegion();
         const QString out = Folder("commission");
         {
@@ -506,8 +509,8 @@ private slots:
         const QString ws = Folder("newwst/");
         TSchema::CreateWorkstationDatabase(ws + "main");
         const QString exe = ws + "velta";
-        QCOMPARE(RunAdminExchangeCommand({"import-script", ws + "main", out + "/" + files[1]}, exe), 0);
-        QCOMPARE(RunAdminExchangeCommand({"import-server", ws + "main", out + "/" + files[0]}, exe), 0);
+        QCOMPARE(RunAdminCommand({"import-script", ws + "main", out + "/" + files[1]}, exe), 0);
+        QCOMPARE(RunAdminCommand({"import-server", ws + "main", out + "/" + files[0]}, exe), 0);
         TOperatorIdentity id;
         QVERIFY(Authenticate(U("ИВАНОВА"), U("ПАРОЛЬ1"), id, ws + "main/velta.db"));
         QCOMPARE(id.WstGID, 42);
@@ -528,7 +531,7 @@ private slots:
             info.SaveLocations();
         }
         QDir().mkpath(ws + "export");
-        QCOMPARE(RunAdminExchangeCommand({"export", ws + "main", ws + "export"}, exe), 0);
+        QCOMPARE(RunAdminCommand({"export", ws + "main", ws + "export"}, exe), 0);
         const QStringList exports = QDir(ws + "export").entryList({"*.w2s"}, QDir::Files);
         QCOMPARE(exports.size(), 1);
 
@@ -555,9 +558,9 @@ private slots:
                     return op.Run(entry);
                 };
             };
-            info.Hooks.RunScriptImport = imports(copies + files[1], &RunScriptImport);
-            info.Hooks.RunServerImport = imports(copies + files[0], &RunServerImport);
-            QVERIFY(info.CheckFirstRun());
+            startup.RunScriptImport = imports(copies + files[1], &RunScriptImport);
+            startup.RunServerImport = imports(copies + files[0], &RunServerImport);
+            QVERIFY(CheckFirstRun(info, startup));
             QVERIFY(Authenticate(U("ИВАНОВА"), U("ПАРОЛЬ1"), id, gui.DatabaseFile()));
             QCOMPARE(id.WstGID, 42);
             QVERIFY(QDir(gui.PolyFolder()).isEmpty());

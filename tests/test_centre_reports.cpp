@@ -131,7 +131,7 @@ private slots:
                 ReportData::Generate(m_db[w - 1], 400, 900, w == 2 ? 7 : 11);
             }
             QVERIFY(QDir().mkpath(WsRoot(w) + "export"));
-            QCOMPARE(RunAdminExchangeCommand({"export", WsFolder(w), WsRoot(w) + "export"}, WsRoot(w) + "velta"), 0);
+            QCOMPARE(RunAdminCommand({"export", WsFolder(w), WsRoot(w) + "export"}, WsRoot(w) + "velta"), 0);
             const QStringList files = QDir(WsRoot(w) + "export").entryList({"*.w2s"}, QDir::Files);
             QCOMPARE(files.size(), 1);
             TCentreReceiver(*m_pg).Receive(WsRoot(w) + "export/" + files[0], FixedNow());
@@ -308,21 +308,24 @@ private slots:
             QCOMPARE(RunProgram(VELTA_CENTRE, QStringList{"report", m_conninfo, choice, "--wst", "2"} + common + extra +
                                                    QStringList{"--pdf", c + ".pdf", "--csv", c + ".csv"}, &err), 0);
             QVERIFY2(CsvLines(a + ".csv").size() > 2, qPrintable(choice));
-            QCOMPARE(CsvLines(c + ".csv"), CsvLines(a + ".csv"));
+            // The same table; only the scope line names what each covered.
+            QCOMPARE(CsvLines(c + ".csv").mid(3), CsvLines(a + ".csv").mid(3));
+            QVERIFY(CsvLines(c + ".csv").at(2).startsWith(QString::fromUtf8("Охват;рабочее место 2")));
             QVERIFY(QFile(c + ".pdf").size() > 1000);
         }
         QString err;
         QCOMPARE(RunProgram(VELTA_CENTRE, QStringList{"report", m_conninfo, "region"} + common +
                                                QStringList{"--pdf", out.filePath("r.pdf"), "--csv", out.filePath("r.csv")}, &err), 0);
         const QStringList region = CsvLines(out.filePath("r.csv"));
-        QCOMPARE(region.size(), 4);
+        QCOMPARE(region.size(), 7);
+        QCOMPARE(region[1], QString("Период;01.01.2024;31.12.2026"));
         QVERIFY(region.last().startsWith("Итого по региону;"));
         QCOMPARE(RunProgram(VELTA_CENTRE, QStringList{"report", m_conninfo, "3", "--hospital", "2"} + common +
                                                QStringList{"--pdf", out.filePath("h.pdf")}, &err), 0);
         // Refusals: an unknown workstation, a polyclinic without workstations, both scopes.
         for (const QStringList& bad : {QStringList{"1", "--wst", "9"}, QStringList{"1", "--hospital", "77"},
                                        QStringList{"1", "--wst", "1", "--hospital", "1"}, QStringList{"region", "--wst", "1"},
-                                       QStringList{"10"}}) {
+                                       QStringList{"10"}, QStringList{"region", "--from", "2026-12-10", "--to", "2026-12-01"}}) {
             QCOMPARE(RunProgram(VELTA_CENTRE, QStringList{"report", m_conninfo} + bad + QStringList{"--pdf", out.filePath("x.pdf")}, &err), 1);
             QVERIFY2(!err.isEmpty(), qPrintable(bad.join(' ')));
             QVERIFY(!QFile::exists(out.filePath("x.pdf")));
@@ -346,7 +349,7 @@ private slots:
         QCOMPARE(files.size(), 1);
         const QString ws = out.filePath("newwst/");
         TSchema::CreateWorkstationDatabase(ws + "main");
-        QCOMPARE(RunAdminExchangeCommand({"import-server", ws + "main", out.filePath(files[0])}, ws + "velta"), 0);
+        QCOMPARE(RunAdminCommand({"import-server", ws + "main", out.filePath(files[0])}, ws + "velta"), 0);
         TScopedConnection c("centre_reports_books", ws + "main/velta.db");
         QSqlQuery q(c.Db());
         TDatabase::Exec(q, QString("select MprName1, MprDose, MprDoseDay from MedPreparat where MprGID = %1").arg(mpr));

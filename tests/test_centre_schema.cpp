@@ -4,7 +4,7 @@
 #include "TestSupport.h"
 #include "centre/Unit_CentreMigrations.h"
 #include "centre/Unit_CentreSchema.h"
-#include "app/Unit_Exceptions.h"
+#include "base/Unit_Exceptions.h"
 #include <QFile>
 #include <thread>
 #include "centre/Unit_PgConnection.h"

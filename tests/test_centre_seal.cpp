@@ -5,8 +5,8 @@
 #include "ExchangeTestSupport.h"
 #include "PgTestServer.h"
 #include "TestSupport.h"
-#include "app/Unit_Clock.h"
-#include "app/Unit_GlobalObjects.h"
+#include "base/Unit_Clock.h"
+#include "base/Unit_AppInfo.h"
 #include "centre/Unit_CentreBooks.h"
 #include "centre/Unit_CentreReceive.h"
 #include "centre/Unit_CentreSchema.h"
@@ -96,7 +96,7 @@ class TestCentreSeal : public QObject {
     {
         const QDateTime at = TestSupport::FixedNow().addSecs(60 * minute);
         TClock::SetFixed(at);
-        const int rc = RunAdminExchangeCommand({"export", m_ws + "main", m_ws + "export"}, m_exe);
+        const int rc = RunAdminCommand({"export", m_ws + "main", m_ws + "export"}, m_exe);
         TClock::SetFixed(TestSupport::FixedNow());
         const QStringList made = QDir(m_ws + "export").entryList({"*_" + at.toString("yyyyMMddhhmmss") + ".w2s"}, QDir::Files);
         return rc == 0 && made.size() == 1 ? m_ws + "export/" + made.first() : QString();
@@ -145,8 +145,8 @@ private slots:
         const QStringList scripts = QDir(out).entryList({"*.sql"}, QDir::Files);
         const QStringList archives = QDir(out).entryList({"*.s2w"}, QDir::Files);
         QCOMPARE(scripts.size(), 1);
-        QCOMPARE(RunAdminExchangeCommand({"import-script", m_ws + "main", out + "/" + scripts[0]}, m_exe), 0);
-        QCOMPARE(RunAdminExchangeCommand({"import-server", m_ws + "main", out + "/" + archives[0]}, m_exe), 0);
+        QCOMPARE(RunAdminCommand({"import-script", m_ws + "main", out + "/" + scripts[0]}, m_exe), 0);
+        QCOMPARE(RunAdminCommand({"import-server", m_ws + "main", out + "/" + archives[0]}, m_exe), 0);
         {
             TScopedConnection c("seal_test", m_ws + "main/velta.db");
             QCOMPARE(TExportKey::Read(c.Db()), TSeal::ReadPublicKeyFile(m_keys + "/centre.pub"));
@@ -169,7 +169,7 @@ private slots:
         QVERIFY(!m_sealed.isEmpty());
         QVERIFY(TArchiver::ReadWholeComment(m_sealed).contains("\nVELTA-SEALED 1 "));
 
-        QCOMPARE(RunAdminExchangeCommand({"centre-key", m_ws + "main", "--remove"}, m_exe), 0);
+        QCOMPARE(RunAdminCommand({"centre-key", m_ws + "main", "--remove"}, m_exe), 0);
         m_plain = Export(2);
         QVERIFY(!m_plain.isEmpty());
         QVERIFY(!TArchiver::ReadWholeComment(m_plain).contains("VELTA-SEALED"));

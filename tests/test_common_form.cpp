@@ -1,13 +1,13 @@
 // The shared window helpers: error display, field marking and commit, the common window
 // base (keys, geometry, focus frame), the sticking frame and the minimising of modal windows.
 #include "TestSupport.h"
-#include "app/MinModal.h"
-#include "app/Unit_Dialogs.h"
-#include "app/Unit_Exceptions.h"
-#include "app/Widget_Application.h"
-#include "app/Widget_ControlUtils.h"
-#include "app/form_Common.h"
-#include "app/kaStickingBevel.h"
+#include "ui/MinModal.h"
+#include "ui/Unit_Dialogs.h"
+#include "base/Unit_Exceptions.h"
+#include "ui/Widget_Application.h"
+#include "ui/Widget_ControlUtils.h"
+#include "ui/form_Common.h"
+#include "ui/kaStickingBevel.h"
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>

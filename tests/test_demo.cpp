@@ -1,7 +1,8 @@
 // The demo polyclinic a new user starts on.
 #include "TestSupport.h"
+#include "main/Unit_Startup.h"
 #include "access/Unit_Security.h"
-#include "app/Unit_Exceptions.h"
+#include "base/Unit_Exceptions.h"
 #include "data/Unit_Database.h"
 #include "data/Unit_DemoData.h"
 #include <QFile>
@@ -12,6 +13,7 @@ class TestDemo : public QObject {
 private slots:
     void demoIsCompleteAndLoginWorks()
     {
+        TStartupWindows startup;
         QTemporaryDir dir;
         const QString exe = dir.path() + "/bin/velta";
         const TDemoResult r = CreateDemoPolyclinic(dir.path() + "/demo", exe, 120);
@@ -20,14 +22,14 @@ private slots:
 
         // The settings of the program point at the demo, and its start-up checks pass.
         TAppInfo info(exe + ".ini");
-        QVERIFY(info.CheckLocations());
+        QVERIFY(CheckLocations(info, startup));
         QCOMPARE(info.MainDBPath(), dir.path() + "/demo/main/");
-        QVERIFY(info.CheckFirstRun());
+        QVERIFY(CheckFirstRun(info, startup));
         SetAppInfo(&info);
         TOperatorIdentity admin, nurse;
-        QVERIFY(Authenticate(kDemoAdminName, kDemoAdminPassword, admin));
+        QVERIFY(Authenticate(kDemoAdminName, kDemoAdminPassword, admin, info.MainDatabaseFile()));
         QCOMPARE(admin.UserLevel, 1);
-        QVERIFY(Authenticate(kDemoNurseName, kDemoNursePassword, nurse));
+        QVERIFY(Authenticate(kDemoNurseName, kDemoNursePassword, nurse, info.MainDatabaseFile()));
         QCOMPARE(nurse.UserLevel, 0);
         QCOMPARE(nurse.HspGID, 1);
         SetAppInfo(nullptr);

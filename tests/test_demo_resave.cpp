@@ -2,9 +2,10 @@
 // its window and saved with "обновить в базе" (Ctrl+F5) comes back row for row as it was,
 // but for the row stamp.
 #include "TestSupport.h"
+#include "main/Unit_Startup.h"
 #include "access/Unit_Security.h"
-#include "app/Unit_Clock.h"
-#include "app/Unit_Dialogs.h"
+#include "base/Unit_Clock.h"
+#include "ui/Unit_Dialogs.h"
 #include "data/Unit_DataModule.h"
 #include "data/Unit_Database.h"
 #include "data/Unit_DemoData.h"
@@ -66,15 +67,16 @@ class TestDemoResave : public QObject {
 private slots:
     void everyDocumentResavesUnchanged()
     {
+        TStartupWindows startup;
         QTemporaryDir dir;
         const QString exe = dir.path() + "/bin/velta";
         const TDemoResult demo = CreateDemoPolyclinic(dir.path() + "/demo", exe); // the demo as scripts/run.sh makes it
         QVERIFY(demo.Documents > 40);
         TAppInfo info(exe + ".ini");
-        QVERIFY(info.CheckLocations());
+        QVERIFY(CheckLocations(info, startup));
         SetAppInfo(&info);
         TOperatorIdentity nurse;
-        QVERIFY(Authenticate(kDemoNurseName, kDemoNursePassword, nurse));
+        QVERIFY(Authenticate(kDemoNurseName, kDemoNursePassword, nurse, info.MainDatabaseFile()));
         info.LoggedIn = true;
         info.UserGID = nurse.UserGID;
         info.WstGID = nurse.WstGID;

@@ -1,8 +1,8 @@
 // Export to the server: the archive read back with libzip, its table files compared with the
 // source rows, the export log, the last export moment, and every way a run can end.
 #include "ExchangeTestSupport.h"
-#include "app/Unit_Clock.h"
-#include "app/Unit_Dialogs.h"
+#include "base/Unit_Clock.h"
+#include "ui/Unit_Dialogs.h"
 #include "data/Unit_Database.h"
 #include "exchange/StrConst.h"
 #include "exchange/Unit_AdminExchange.h"
@@ -265,7 +265,7 @@ private slots:
         Fill(ws);
         const QString out = ws.Root() + "out";
         QDir().mkpath(out);
-        QCOMPARE(RunAdminExchangeCommand({"export", ws.MainFolder(), out, "--from", "2026-12-05"}, ws.Root() + "velta"), 0);
+        QCOMPARE(RunAdminCommand({"export", ws.MainFolder(), out, "--from", "2026-12-05"}, ws.Root() + "velta"), 0);
         const TReadArchive a = ReadZip(ReadAll(out + "/" + ArchiveName()));
         QCOMPARE(a.comment, Utf8("000042_20261205000000_20261210100000_от ГП-1"));
         TTableFile file(a.entries["Person.db"]);
@@ -273,9 +273,9 @@ private slots:
         QCOMPARE(Rows(c.Db(), "Person"), Rows(ws.Db(), "Person", "PrnLID = 2"));
         QVERIFY(QString::fromUtf8(ReadAll(ws.Root() + "log.txt")).contains(Utf8("> Экспорт данных завершен")));
         // An unknown operator, a date in another form and a folder without a database fail.
-        QCOMPARE(RunAdminExchangeCommand({"export", ws.MainFolder(), out, "--operator", "NOBODY"}, ws.Root() + "velta"), 1);
-        QCOMPARE(RunAdminExchangeCommand({"export", ws.MainFolder(), out, "--from", "05.12.2026"}, ws.Root() + "velta"), 1);
-        QCOMPARE(RunAdminExchangeCommand({"export", ws.Root() + "nowhere", out}, ws.Root() + "velta"), 1);
+        QCOMPARE(RunAdminCommand({"export", ws.MainFolder(), out, "--operator", "NOBODY"}, ws.Root() + "velta"), 1);
+        QCOMPARE(RunAdminCommand({"export", ws.MainFolder(), out, "--from", "05.12.2026"}, ws.Root() + "velta"), 1);
+        QCOMPARE(RunAdminCommand({"export", ws.Root() + "nowhere", out}, ws.Root() + "velta"), 1);
     }
 
     // With the centre's key every entry is sealed and only the centre's secret key opens it;
@@ -290,7 +290,7 @@ private slots:
         const QString pub = ws.Root() + "centre.pub", sec = ws.Root() + "centre.key";
         TSeal::WriteKeyFiles(TSeal::NewKeyPair(), pub, sec);
         const TSealKeyPair keys = TSeal::ReadSecretKeyFile(sec);
-        QCOMPARE(RunAdminExchangeCommand({"centre-key", ws.MainFolder(), pub}, ws.Root() + "velta"), 0);
+        QCOMPARE(RunAdminCommand({"centre-key", ws.MainFolder(), pub}, ws.Root() + "velta"), 0);
 
         TOperator op;
         QVERIFY(op.Run(RunExport));
@@ -337,7 +337,7 @@ private slots:
         QVERIFY(QString::fromUtf8(ReadAll(centre.filePath("log.txt"))).startsWith(Utf8(RplText::ExportTitle) + "\n"));
 
         // The key removed: the next export is plain, as before sealing existed.
-        QCOMPARE(RunAdminExchangeCommand({"centre-key", ws.MainFolder(), "--remove"}, ws.Root() + "velta"), 0);
+        QCOMPARE(RunAdminCommand({"centre-key", ws.MainFolder(), "--remove"}, ws.Root() + "velta"), 0);
         TClock::SetFixed(FixedNow().addSecs(60));
         TOperator plain;
         QVERIFY(plain.Run(RunExport));

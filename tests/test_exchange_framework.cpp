@@ -1,7 +1,7 @@
 // The exchange framework: service information, file names, the archiver, the exchange
 // window with its log, gauge and button, the exchange log, and the refusals before a run.
 #include "ExchangeTestSupport.h"
-#include "app/Unit_Dialogs.h"
+#include "ui/Unit_Dialogs.h"
 #include "exchange/RplImport.h"
 #include "exchange/RplThreads.h"
 #include "exchange/StrConst.h"

@@ -2,9 +2,9 @@
 // archive code plays no part in making them), SQL scripts, the first-run imports of the
 // start-up and the command line.
 #include "ExchangeTestSupport.h"
-#include "app/Unit_Clock.h"
-#include "app/Unit_Dialogs.h"
-#include "app/Unit_Startup.h"
+#include "base/Unit_Clock.h"
+#include "ui/Unit_Dialogs.h"
+#include "main/Unit_Startup.h"
 #include "data/Unit_DataModule.h"
 #include "data/Unit_Database.h"
 #include "data/Unit_DatabaseTools.h"
@@ -437,7 +437,7 @@ private slots:
             return names;
         };
         MakeServerArchive(ws.ImportFolder() + "ref.s2w", "000042_20261201000000", {{"MedPreparat.db", Medicines(2)}});
-        QCOMPARE(RunAdminExchangeCommand({"import-server", folder, ws.ImportFolder() + "ref.s2w"}, velta), 0);
+        QCOMPARE(RunAdminCommand({"import-server", folder, ws.ImportFolder() + "ref.s2w"}, velta), 0);
         QCOMPARE(copies(), (QStringList{"velta_20261201_080000.db.txt", "velta_20261203_080000.db", "velta_20261204_080000.db",
                                         "velta_20261205_080000.db", "velta_20261206_080000.db", "velta_20261210_100000.db",
                                         "velta_keep.db"}));
@@ -445,7 +445,7 @@ private slots:
         for (const char* kept : {"1", "0"}) {
             ws.Info().WriteString("Settings", TDatabaseTools::CopiesKeptKey, QString::fromLatin1(kept));
             MakeServerArchive(ws.ImportFolder() + "ref.s2w", "000042_20261201000000", {{"MedPreparat.db", Medicines(2)}});
-            QCOMPARE(RunAdminExchangeCommand({"import-server", folder, ws.ImportFolder() + "ref.s2w"}, velta), 0);
+            QCOMPARE(RunAdminCommand({"import-server", folder, ws.ImportFolder() + "ref.s2w"}, velta), 0);
             QCOMPARE(copies(), (QStringList{"velta_20261201_080000.db.txt", "velta_20261210_100000.db", "velta_keep.db"}));
         }
         // The pruning alone, with the newest copy older than one kept.
@@ -466,17 +466,17 @@ private slots:
         WriteBytes(script, "/*\n000042_20261201000000\n*/\ninsert into Operator(WstGID, UserGID, UserName, UserLevel) "
                            "values(42, 1, 'ADMIN', 1);\ninsert into Workstation(WstGID, HspGID) values(42, 3);\n");
         // A new database has no operators: the first script is taken for any workstation.
-        QCOMPARE(RunAdminExchangeCommand({"import-script", ws.MainFolder(), script}, velta), 0);
+        QCOMPARE(RunAdminCommand({"import-script", ws.MainFolder(), script}, velta), 0);
         QCOMPARE(ws.Scalar("select UserName from Operator").toString(), QString("ADMIN"));
         QVERIFY(!QFileInfo::exists(script));
         // Now the administrator of workstation 42 is the login: an archive for 43 is refused.
         MakeServerArchive(ws.ImportFolder() + "ref.s2w", "000043_20261201000000", {{"MedPreparat.db", Medicines(4)}});
-        QCOMPARE(RunAdminExchangeCommand({"import-server", ws.MainFolder(), ws.ImportFolder() + "ref.s2w"}, velta), 1);
+        QCOMPARE(RunAdminCommand({"import-server", ws.MainFolder(), ws.ImportFolder() + "ref.s2w"}, velta), 1);
         QCOMPARE(ws.Scalar("select count(*) from MedPreparat").toInt(), 0);
         MakeServerArchive(ws.ImportFolder() + "ref.s2w", "000042_20261201000000", {{"MedPreparat.db", Medicines(4)}});
-        QCOMPARE(RunAdminExchangeCommand({"import-server", ws.MainFolder(), ws.ImportFolder() + "ref.s2w"}, velta), 0);
+        QCOMPARE(RunAdminCommand({"import-server", ws.MainFolder(), ws.ImportFolder() + "ref.s2w"}, velta), 0);
         QCOMPARE(ws.Scalar("select count(*) from MedPreparat").toInt(), 4);
-        QCOMPARE(RunAdminExchangeCommand({"import-server", ws.MainFolder(), ws.ImportFolder() + "gone.s2w"}, velta), 1);
+        QCOMPARE(RunAdminCommand({"import-server", ws.MainFolder(), ws.ImportFolder() + "gone.s2w"}, velta), 1);
         const QString log = QString::fromUtf8([&] { QFile f(ws.Root() + "log.txt"); f.open(QIODevice::ReadOnly); return f.readAll(); }());
         QVERIFY(log.contains(Utf8("> ОШИБКА!!! Данная репликация предназначена для другой рабочей станции")));
     }

@@ -1,6 +1,6 @@
 // The main window over a small register: search, details, keys, totals, documents, access.
 #include "TestSupport.h"
-#include "app/Unit_Dialogs.h"
+#include "ui/Unit_Dialogs.h"
 #include "data/Unit_DataModule.h"
 #include "ui/Unit_ExplorerEntries.h"
 #include "ui/form_explorer.h"

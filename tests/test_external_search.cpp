@@ -2,7 +2,7 @@
 // the confirmed registry patient over into the register.
 #include "RegistryFixture.h"
 #include "TestSupport.h"
-#include "app/Unit_Dialogs.h"
+#include "ui/Unit_Dialogs.h"
 #include "exchange/RplRegistry.h"
 #include "exchange/StrConst.h"
 #include "exchange/Unit_RegistryTables.h"
@@ -303,12 +303,12 @@ private slots:
             QCOMPARE(ws.Scalar("select count(*) from Address").toInt(), 0);
         };
         TDialogs::ClearAsked();
-        QVERIFY(!ImportOnePatient(QString()));
-        QVERIFY(!ImportOnePatient("  "));
+        QVERIFY(!ImportRegistryPatient(QString()));
+        QVERIFY(!ImportRegistryPatient("  "));
         QCOMPARE(AskedTexts(), (QStringList{U(RplText::NoRegistryKey), U(RplText::NoRegistryKey)}));
         untouched();
         TDialogs::ClearAsked();
-        QVERIFY(!ImportOnePatient("2002"));
+        QVERIFY(!ImportRegistryPatient("2002"));
         QCOMPARE(AskedTexts(), QStringList{U(RplText::RegistryRowRefused).arg("2002")});
         untouched();
     }
@@ -383,7 +383,7 @@ private slots:
         q.Open(ws.PolyFolder(), c);
         QCOMPARE(q.RecordCount(), 1);
         QCOMPARE(q.Value(0, "nu").toString(), QString("1234"));
-        QVERIFY(ImportOnePatient("2001"));
+        QVERIFY(ImportRegistryPatient("2001"));
         QCOMPARE(ws.Scalar("select AreaCode from RegistrationArea").toString(), QString("1234"));
         QCOMPARE(ws.Scalar("select AdrRoomNum from Address").toString(), QString("1234"));
     }

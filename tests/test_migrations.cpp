@@ -3,8 +3,8 @@
 // copy of before beside them; a file of a newer program refused and left byte for byte; a new
 // database born at the current version.
 #include "TestSupport.h"
-#include "app/Unit_Clock.h"
-#include "app/Unit_Exceptions.h"
+#include "base/Unit_Clock.h"
+#include "base/Unit_Exceptions.h"
 #include "data/Unit_Database.h"
 #include "data/Unit_Migrations.h"
 #include "data/Unit_Schema.h"

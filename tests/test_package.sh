@@ -17,7 +17,8 @@ chmod 755 "$tmp"
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$tmp/out" >"$tmp/cpack.log" 2>&1 \
   || { cat "$tmp/cpack.log" >&2; fail "cpack did not make the package"; }
 deb="$(ls "$tmp"/out/velta_*.deb)"
-echo "package: $(basename "$deb")"
+centre_deb="$(ls "$tmp"/out/velta-centre_*.deb)"
+echo "packages: $(basename "$deb") $(basename "$centre_deb")"
 
 contents="$(dpkg-deb -c "$deb" | awk '{print $NF}')"
 for f in ./usr/bin/velta ./usr/bin/velta-admin ./usr/share/applications/velta.desktop \
@@ -33,7 +34,7 @@ if grep -E '/test_|/bench_|\.a$|/include/' <<<"$contents"; then fail "tests, ben
 hardened=1
 grep -qE "^VELTA_(SANITIZE|FUZZ):BOOL=ON" "$build/CMakeCache.txt" && hardened=0
 grep -qE "^VELTA_HARDEN:BOOL=OFF" "$build/CMakeCache.txt" && hardened=0
-[ "$hardened" = 1 ] && for exe in "$build/src/velta" "$build/src/velta-admin"; do
+[ "$hardened" = 1 ] && for exe in "$build/src/velta" "$build/src/velta-admin" "$build/src/velta-centre"; do
   header="$(readelf -h "$exe")"; segments="$(readelf -l "$exe")"; dynamic="$(readelf -d "$exe")"; symbols="$(readelf -sW "$exe")"
   grep -q "DYN (Position-Independent Executable" <<<"$header" || fail "$(basename "$exe") is not PIE"
   grep -q GNU_RELRO <<<"$segments" || fail "$(basename "$exe") has no RELRO"
@@ -49,8 +50,29 @@ for p in libqt6widgets6 libqt6gui6 libqt6core6 libqt6sql6 libqt6sql6-sqlite libq
 done
 if grep -q -- '-dev' <<<"$depends"; then fail "Depends names a -dev package"; fi
 
+# The centre's package: its program and documents, the libraries it links, and no widgets,
+# desktop entry or workstation program.
+centre_contents="$(dpkg-deb -c "$centre_deb" | awk '{print $NF}')"
+for f in ./usr/bin/velta-centre ./usr/share/doc/velta-centre/README.md ./usr/share/doc/velta-centre/docs/exchange-format.md; do
+  grep -qx "$f" <<<"$centre_contents" || fail "the centre's package lacks $f"
+done
+if grep -E '/usr/bin/velta(-admin)?$|\.desktop$' <<<"$centre_contents"; then fail "workstation files in the centre's package"; fi
+centre_depends="$(dpkg-deb -f "$centre_deb" Depends)"
+echo "velta-centre Depends: $centre_depends"
+for p in libpq5 libsodium23 libqt6core6 libqt6gui6 libqt6sql6; do
+  grep -qE "(^|, )$p( |,|$)" <<<"$centre_depends" || fail "the centre's Depends lacks $p"
+done
+if grep -qE 'widgets|printsupport|charts|-dev' <<<"$centre_depends"; then fail "the centre's Depends names widgets or a -dev package"; fi
+# What the program links must be among what the package names.
+for lib in $(ldd "$build/src/velta-centre" | awk '/=>/ {print $1}'); do
+  case "$lib" in libQt6Widgets*|libQt6PrintSupport*|libQt6Charts*) fail "velta-centre links $lib";; esac
+done
+
 root="$tmp/root"
 dpkg -x "$deb" "$root"
+centre_root="$tmp/centre-root"
+dpkg -x "$centre_deb" "$centre_root"
+"$centre_root/usr/bin/velta-centre" --help | grep -q "velta-centre receive" || fail "the installed velta-centre gives no help"
 desktop-file-validate "$root/usr/share/applications/velta.desktop" || fail "desktop-file-validate refused the entry"
 
 # An installed program: a program folder it cannot write into. Root writes anywhere, so

@@ -3,8 +3,8 @@
 // point at their field, a new street, and the close question.
 #include "DocumentWindowDriver.h"
 #include "TestSupport.h"
-#include "app/Unit_Clock.h"
-#include "app/Unit_Dialogs.h"
+#include "base/Unit_Clock.h"
+#include "ui/Unit_Dialogs.h"
 #include "ui/form_PersonEdit.h"
 #include <QComboBox>
 #include <QDateEdit>

@@ -3,8 +3,8 @@
 // hostile file), the export of such rows, and the patient's summary as a PDF read back.
 #include "ExchangeTestSupport.h"
 #include "TestSupport.h"
-#include "app/Unit_Clock.h"
-#include "app/Unit_Exceptions.h"
+#include "base/Unit_Clock.h"
+#include "base/Unit_Exceptions.h"
 #include "data/Unit_Database.h"
 #include "data/Unit_PatientCsvImport.h"
 #include "data/Unit_PatientHistory.h"
@@ -338,7 +338,7 @@ private slots:
         const int prn = TPersonRegister(ws.Db(), 42, 7).Insert(in);
         const QString out = ws.Root() + "out";
         QDir().mkpath(out);
-        QCOMPARE(RunAdminExchangeCommand({"export", ws.MainFolder(), out}, ws.Root() + "velta"), 0);
+        QCOMPARE(RunAdminCommand({"export", ws.MainFolder(), out}, ws.Root() + "velta"), 0);
         const QStringList archives = QDir(out).entryList({"*.w2s"});
         QCOMPARE(archives.size(), 1);
         QFile file(out + "/" + archives.first());

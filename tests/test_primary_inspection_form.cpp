@@ -3,9 +3,9 @@
 // keyboard; every box is answered through the dialog seam.
 #include "DocumentWindowDriver.h"
 #include "TestSupport.h"
-#include "app/Unit_Dialogs.h"
-#include "app/Unit_Exceptions.h"
-#include "app/Widget_Application.h"
+#include "ui/Unit_Dialogs.h"
+#include "base/Unit_Exceptions.h"
+#include "ui/Widget_Application.h"
 #include "data/Unit_DataModule.h"
 #include "ui/Unit_ExplorerEntries.h"
 #include "ui/form_primary_inspection.h"
@@ -13,7 +13,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QTabBar>
-#include "app/Unit_Clock.h"
+#include "base/Unit_Clock.h"
 #include <QTimer>
 
 using namespace TestSupport;

@@ -2,7 +2,7 @@
 // installed, so the file dialog and the print preview speak Russian; a folder without it
 // installs nothing.
 #include "TestSupport.h"
-#include "app/Unit_QtTranslation.h"
+#include "ui/Unit_QtTranslation.h"
 #include <QFileDialog>
 #include <QLabel>
 #include <QRegularExpression>

@@ -1,8 +1,8 @@
 // The reference picker: the three books with their titles and columns, the prefix filter
 // that ignores letter case, its keys and the row it hands back.
 #include "TestSupport.h"
-#include "app/Unit_Dialogs.h"
-#include "app/kaStickingBevel.h"
+#include "ui/Unit_Dialogs.h"
+#include "ui/kaStickingBevel.h"
 #include "data/Unit_DataModule.h"
 #include "data/Unit_ReferenceQuery.h"
 #include "ui/form_reference.h"

@@ -3,7 +3,8 @@
 // killed in the middle of a large run.
 #include "RegistryFixture.h"
 #include "TestSupport.h"
-#include "app/Unit_Dialogs.h"
+#include "ui/Unit_Dialogs.h"
+#include "ui/Unit_RegistryEntries.h"
 #include "exchange/RplRegistry.h"
 #include "exchange/StrConst.h"
 #include <QDir>
@@ -108,13 +109,13 @@ private slots:
     {
         TWorkstation ws;
         Prepare(ws, 5);
-        QVERIFY(ImportOnePatient("100003"));
+        QVERIFY(ImportRegistryPatient("100003"));
         QCOMPARE(ws.Scalar("select group_concat(paspor) from Person").toString(), QString("100003"));
-        QVERIFY(ImportOnePatient("100003"));
+        QVERIFY(ImportRegistryPatient("100003"));
         QCOMPARE(ws.Scalar("select count(*) from Person").toInt(), 1);
         TDialogs::ClearAsked();
         ws.Exec("delete from SysTable where TableName = 'Address'");
-        QVERIFY(!ImportOnePatient("100004"));
+        QVERIFY(!ImportRegistryPatient("100004"));
         QCOMPARE(TDialogs::LastText(), U("Ошибка при генерации первичного ключа"));
         QCOMPARE(ws.Scalar("select count(*) from Person").toInt(), 1);
     }

@@ -3,8 +3,8 @@
 // failures that must leave only complete patients behind.
 #include "RegistryFixture.h"
 #include "TestSupport.h"
-#include "app/Unit_Clock.h"
-#include "app/Unit_Exceptions.h"
+#include "base/Unit_Clock.h"
+#include "base/Unit_Exceptions.h"
 #include "exchange/StrConst.h"
 #include "exchange/Unit_RegistryImport.h"
 #include <QFile>

@@ -3,7 +3,7 @@
 // report is shown, closing after a report, the settings restored on reopening, and the
 // print preview with its "save as PDF".
 #include "ReportFixture.h"
-#include "app/Unit_Dialogs.h"
+#include "ui/Unit_Dialogs.h"
 #include "data/Unit_DataModule.h"
 #include "reports/Unit_ReportBase.h"
 #include "ui/FormWait.h"

@@ -4,8 +4,9 @@
 // pdftotext) and the command line.
 #include "ReportData.h"
 #include "ReportFixture.h"
-#include "app/Unit_Dialogs.h"
-#include "app/Unit_Exceptions.h"
+#include "ui/Unit_Dialogs.h"
+#include "ui/Widget_ReportPreview.h"
+#include "base/Unit_Exceptions.h"
 #include "reports/Unit_Report1.h"
 #include "reports/Unit_Report7.h"
 #include "reports/Unit_SummaryReport.h"
@@ -748,6 +749,10 @@ private slots:
         QTest::newRow("unknown choice") << QStringList{"10"} << 1 << "Неизвестный отчёт \"10\"";
         QTest::newRow("no database") << QStringList{"2", "--folder-missing"} << 1 << "нет базы данных";
         QTest::newRow("empty list") << QStringList{"6", "--source", "cards"} << 3 << "НЕТ ДАННЫХ ПО ВЫБРАННЫМ ПАРАМЕТРАМ.";
+        QTest::newRow("csv alone") << QStringList{"2", "--from", "2026-01-01", "--to", "2026-12-31", "--city", "городск", "--csv-alone"}
+                                   << 0 << "";
+        QTest::newRow("unknown option") << QStringList{"2", "--colour", "red"} << 1 << "Неизвестный ключ --colour";
+        QTest::newRow("wrong argument count") << QStringList{"2", "extra"} << 2 << "Неверное число аргументов команды report";
     }
     void command()
     {
@@ -765,8 +770,11 @@ private slots:
             args.removeAll("--folder-missing");
             folder = out.filePath("nowhere");
         }
+        const bool csvAlone = args.removeAll("--csv-alone") > 0;
         QStringList all = QStringList{"report", folder} + args;
-        all << "--pdf" << out.filePath("r.pdf") << "--csv" << out.filePath("r.csv");
+        if (!csvAlone)
+            all << "--pdf" << out.filePath("r.pdf");
+        all << "--csv" << out.filePath("r.csv");
         QProcess p;
         p.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
         p.start(VELTA_ADMIN, all);
@@ -774,18 +782,23 @@ private slots:
         const QString err = QString::fromUtf8(p.readAllStandardError());
         QCOMPARE(p.exitCode(), code);
         QVERIFY2(err.contains(message), qPrintable(err));
-        QCOMPARE(QFile::exists(out.filePath("r.pdf")), code == 0);
+        QCOMPARE(QFile::exists(out.filePath("r.pdf")), code == 0 && !csvAlone);
         QCOMPARE(QFile::exists(out.filePath("r.csv")), code == 0);
         if (code != 0)
             return;
         QFile csv(out.filePath("r.csv"));
         QVERIFY(csv.open(QIODevice::ReadOnly));
-        const QStringList lines = QString::fromUtf8(csv.readAll()).remove(QChar(0xFEFF)).split("\r\n", Qt::SkipEmptyParts);
+        QStringList lines = QString::fromUtf8(csv.readAll()).remove(QChar(0xFEFF)).split("\r\n", Qt::SkipEmptyParts);
+        // A file without its pages still says what it is: the report, its period, its scope.
+        QCOMPARE(lines.mid(1, 2), QStringList({"Период;01.01.2026;31.12.2026", "Охват;регистр рабочего места"}));
+        QVERIFY2(lines[0].startsWith("Отчёт;"), qPrintable(lines[0]));
+        lines = lines.mid(3);
         if (args[0] == "2") {
             QCOMPARE(lines, QStringList({"№;Показатели;Абс.;%", "1;Общее количество осмотренных;1;100",
                                          "2;Количество выявленных лиц с артериальной гипертонией;1;100",
                                          "3;Количество принимавших гипотензивные препараты последние две недели;1;100"}));
-            QVERIFY(PdfPages(out.filePath("r.pdf")).at(0).contains("ГОРОДСК"));
+            if (!csvAlone)
+                QVERIFY(PdfPages(out.filePath("r.pdf")).at(0).contains("ГОРОДСК"));
         } else {
             QCOMPARE(lines.size(), 3);
             QVERIFY(lines[1].startsWith("1;ИВАНОВ ИВАН ИВАНОВИЧ;01.01.1970;ГОРОДСК УЛ. ЛЕСНАЯ д.12;"));

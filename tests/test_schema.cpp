@@ -1,6 +1,6 @@
 // The workstation database as velta-admin init-db makes it.
 #include "TestSupport.h"
-#include "app/Unit_Exceptions.h"
+#include "base/Unit_Exceptions.h"
 #include "data/Unit_Database.h"
 #include "data/Unit_Schema.h"
 #include <QFile>

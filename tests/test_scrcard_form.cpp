@@ -3,7 +3,7 @@
 // without its own loop) and driven from the keyboard; every box is answered through the seam.
 #include "DocumentWindowDriver.h"
 #include "TestSupport.h"
-#include "app/Unit_Dialogs.h"
+#include "ui/Unit_Dialogs.h"
 #include "data/Unit_DataModule.h"
 #include "ui/Unit_ExplorerEntries.h"
 #include "ui/form_ScriningCard.h"

@@ -2,8 +2,8 @@
 // and the computer's conclusion.
 #include "TestSupport.h"
 #include "test_documents_fields.h"
-#include "app/Unit_Clock.h"
-#include "app/Unit_Exceptions.h"
+#include "base/Unit_Clock.h"
+#include "base/Unit_Exceptions.h"
 #include "documents/Class_ScriningCard.h"
 
 namespace {

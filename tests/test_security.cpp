@@ -1,7 +1,8 @@
 // The password hash, authentication and password change.
 #include "TestSupport.h"
 #include "access/Unit_Security.h"
-#include "app/Unit_Dialogs.h"
+#include "base/Unit_Exceptions.h"
+#include "ui/Unit_Dialogs.h"
 
 class TestSecurity : public QObject {
     Q_OBJECT
@@ -42,38 +43,37 @@ private slots:
         ws.Exec("insert into Operator(WstGID, UserGID, UserName, UserHash, UserLevel) values(9, 13, 'lower', '0', 0)");
         ws.Info();
         TOperatorIdentity id;
-        QVERIFY(Authenticate("ADMIN", "ABC", id));
+        QVERIFY(Authenticate("ADMIN", "ABC", id, ws.DatabaseFile()));
         QCOMPARE(id.UserGID, 11);
         QCOMPARE(id.WstGID, 3);
         QCOMPARE(id.HspGID, 7);
         QCOMPARE(id.UserLevel, 1);
         // No Workstation row: the first polyclinic.
-        QVERIFY(Authenticate("NURSE", "", id));
+        QVERIFY(Authenticate("NURSE", "", id, ws.DatabaseFile()));
         QCOMPARE(id.HspGID, 5);
         QCOMPARE(id.UserLevel, 0);
         TOperatorIdentity untouched;
-        QVERIFY(!Authenticate("ADMIN", "ABD", untouched));
-        QVERIFY(!Authenticate("ADMI", "ABC", untouched));
-        QVERIFY(!Authenticate("LOWER", "", untouched));
-        QVERIFY(!Authenticate("NURSE", "X", untouched));
+        QVERIFY(!Authenticate("ADMIN", "ABD", untouched, ws.DatabaseFile()));
+        QVERIFY(!Authenticate("ADMI", "ABC", untouched, ws.DatabaseFile()));
+        QVERIFY(!Authenticate("LOWER", "", untouched, ws.DatabaseFile()));
+        QVERIFY(!Authenticate("NURSE", "X", untouched, ws.DatabaseFile()));
         QCOMPARE(untouched.UserGID, 0);
         QVERIFY(TDialogs::Asked().isEmpty());
 
-        QVERIFY(ChangePassword(12, "NEW"));
-        QVERIFY(Authenticate("NURSE", "NEW", id));
-        QVERIFY(!Authenticate("NURSE", "", id));
-        QVERIFY(!ChangePassword(99, "NEW"));
+        QVERIFY(ChangePassword(12, "NEW", ws.DatabaseFile()));
+        QVERIFY(Authenticate("NURSE", "NEW", id, ws.DatabaseFile()));
+        QVERIFY(!Authenticate("NURSE", "", id, ws.DatabaseFile()));
+        QVERIFY(!ChangePassword(99, "NEW", ws.DatabaseFile()));
     }
 
-    void databaseErrorIsShownAndRefused()
+    void databaseErrorIsThrown()
     {
         TestSupport::TWorkstation ws(true, false);
         ws.Info();
         TOperatorIdentity id;
-        QVERIFY(!Authenticate("ADMIN", "ABC", id));
-        QCOMPARE(TDialogs::Asked().size(), 1);
-        QCOMPARE(TDialogs::Asked().first().type, TBoxType::Error);
-        QVERIFY(!ChangePassword(1, "X"));
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, Authenticate("ADMIN", "ABC", id, ws.DatabaseFile()));
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, ChangePassword(1, "X", ws.DatabaseFile()));
+        QVERIFY(TDialogs::Asked().isEmpty());
     }
 };
 

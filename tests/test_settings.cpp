@@ -1,10 +1,10 @@
 // The settings file, the alias registry, the location and first-run checks, and the
 // start-up sequence.
 #include "TestSupport.h"
-#include "app/Unit_Dialogs.h"
-#include "app/Unit_Exceptions.h"
-#include "app/Unit_FileLocations.h"
-#include "app/Unit_Startup.h"
+#include "ui/Unit_Dialogs.h"
+#include "base/Unit_Exceptions.h"
+#include "base/Unit_FileLocations.h"
+#include "main/Unit_Startup.h"
 #include "data/Unit_DataModule.h"
 #include <QDir>
 #include <QFile>
@@ -190,6 +190,7 @@ private slots:
 
     void freshMachineOpensSettingsWindow()
     {
+        TStartupWindows startup;
         TWorkstation ws(false, false);
         TAppInfo info(ws.SettingsFile(), ws.AliasFile());
         info.CheckAliases();
@@ -201,8 +202,8 @@ private slots:
         QCOMPARE(params, QStringList({"PATH=", "DEFAULT DRIVER=DBASE"}));
 
         int settingsRuns = 0;
-        info.Hooks.RunSettings = [&] { ++settingsRuns; return false; };
-        QCOMPARE(info.CheckLocations(), false);
+        startup.RunSettings = [&] { ++settingsRuns; return false; };
+        QCOMPARE(CheckLocations(info, startup), false);
         QCOMPARE(settingsRuns, 1);
         QCOMPARE(AskedTexts(), QStringList({kLocationsInvalid,
                                             "Без указания Баз Данных дальнейшее выполнение программы невозможно!"}));
@@ -212,10 +213,11 @@ private slots:
 
     void settingsWindowConfirmedSavesLocations()
     {
+        TStartupWindows startup;
         TWorkstation ws(false, false);
         TAppInfo info(ws.SettingsFile(), ws.AliasFile());
         info.CheckAliases();
-        info.Hooks.RunSettings = [&] {
+        startup.RunSettings = [&] {
             // The window stores the texts as typed, without a trailing slash.
             info.SetMainDBPath(ws.Root() + "main");
             info.SetPolyDBPath(ws.PolyFolder());
@@ -224,13 +226,13 @@ private slots:
             info.SaveLocations();
             return true;
         };
-        QVERIFY(info.CheckLocations());
+        QVERIFY(CheckLocations(info, startup));
         QCOMPARE(info.Aliases().AliasPath("AIS_VELTA_MAIN"), ws.Root() + "main");
         QCOMPARE(info.ReadString("Settings", "AIS_VELTA_EXPORT", ""), ws.ExportFolder());
         // The next start adds the slash and finds everything valid.
         TDialogs::ClearAsked();
         TAppInfo next(ws.SettingsFile(), ws.AliasFile());
-        QVERIFY(next.CheckLocations());
+        QVERIFY(CheckLocations(next, startup));
         QCOMPARE(next.MainDBPath(), ws.MainFolder());
         QVERIFY(TDialogs::Asked().isEmpty());
     }
@@ -249,6 +251,7 @@ private slots:
     }
     void locationRules()
     {
+        TStartupWindows startup;
         QFETCH(bool, server);
         QFETCH(QString, main);
         QFETCH(QString, poly);
@@ -259,7 +262,7 @@ private slots:
         aliases.ModifyAlias("AIS_VELTA_POLY", {"PATH=" + (poly.isEmpty() ? QString() : ws.Root() + poly)});
         TAppInfo info(ws.SettingsFile(), ws.AliasFile());
         info.WriteBool("Settings", "IsServer", server);
-        QCOMPARE(info.CheckLocations(), valid);
+        QCOMPARE(CheckLocations(info, startup), valid);
         QCOMPARE(TDialogs::Asked().isEmpty(), valid);
     }
 
@@ -287,6 +290,7 @@ private slots:
     }
     void firstRunChecks()
     {
+        TStartupWindows startup;
         QFETCH(QString, fixture);
         QFETCH(bool, importsSucceed);
         QFETCH(QStringList, boxes);
@@ -300,19 +304,20 @@ private slots:
             ws.Exec("insert into MedPreparat(MprGID, MprName1) values(1, 'ЭНАЛАПРИЛ')");
         TAppInfo& info = ws.Info();
         if (importsSucceed) {
-            info.Hooks.RunScriptImport = [] { return true; };
-            info.Hooks.RunServerImport = [] { return true; };
+            startup.RunScriptImport = [] { return true; };
+            startup.RunServerImport = [] { return true; };
         }
         TDialogs::ClearAsked();
-        QCOMPARE(info.CheckFirstRun(), ok);
+        QCOMPARE(CheckFirstRun(info, startup), ok);
         QCOMPARE(AskedTexts(), boxes);
     }
 
     void damagedDatabaseStopsWithEngineMessage()
     {
+        TStartupWindows startup;
         TWorkstation ws(true, false);
         WriteFile(ws.DatabaseFile(), QByteArray(4096, 'x'));
-        QCOMPARE(ws.Info().CheckFirstRun(), false);
+        QCOMPARE(CheckFirstRun(ws.Info(), startup), false);
         QCOMPARE(TDialogs::Asked().size(), 1);
         QVERIFY2(TDialogs::LastText().contains("not a database"), qPrintable(TDialogs::LastText()));
     }

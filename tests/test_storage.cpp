@@ -3,9 +3,9 @@
 // leaves the database and the object as they were.
 #include "FullDocuments.h"
 #include "TestSupport.h"
-#include "app/Unit_Clock.h"
-#include "app/Unit_Dialogs.h"
-#include "app/Unit_Exceptions.h"
+#include "base/Unit_Clock.h"
+#include "ui/Unit_Dialogs.h"
+#include "base/Unit_Exceptions.h"
 #include "data/Unit_DataModule.h"
 #include "data/Unit_Database.h"
 #include "data/Unit_DocumentColumns.h"
@@ -20,8 +20,6 @@ using TestSupport::TWorkstation;
 
 namespace {
 
-const char* const kInsertFailed = "Произошла ошибка при попытке записи новых данных. Обратитесь к разработчику.";
-const char* const kUpdateFailed = "Произошла ошибка при попытке обновить данные. Обратитесь к разработчику.";
 const char* const kNoDiagnoses = "Таблица диагнозов пуста. Данные о диагнозах не будут сохранятся!";
 
 template <class Doc> struct TKind;
@@ -302,8 +300,7 @@ template <class Doc> void CheckEmptyDiagnosisTable(bool update)
     QCOMPARE(doc.DocLID(), stored.DocLID());
     if (update)
         QCOMPARE(DiagRows(s.ws, TKind<Doc>::Diag, doc.DocLID()), QStringList({"1/0", "9/0", "9/1", "12/1"}));
-    const bool sheet = std::is_same_v<Doc, TPIList>;
-    QCOMPARE(AskedTexts(), sheet ? QStringList(QString::fromUtf8(update ? kUpdateFailed : kInsertFailed)) : QStringList());
+    QCOMPARE(AskedTexts(), QStringList()); // the storage shows nothing; the window says it
 }
 
 enum TOperation { opInsert, opUpdate, opDelete };
@@ -340,13 +337,7 @@ template <class Doc> void CheckDatabaseError(TOperation op)
         QVERIFY2(e.Message().contains(QString::fromUtf8("сбой записи")), qPrintable(e.Message()));
     }
     QCOMPARE(Snapshot(s.ws), before);
-    const bool sheet = std::is_same_v<Doc, TPIList>;
-    QStringList box;
-    if (sheet && op == opInsert)
-        box << QString::fromUtf8(kInsertFailed);
-    if (sheet && op == opUpdate)
-        box << QString::fromUtf8(kUpdateFailed);
-    QCOMPARE(AskedTexts(), box);
+    QCOMPARE(AskedTexts(), QStringList()); // the storage shows nothing; the window says it
 
     if (op == opInsert) {
         // The identifier drawn for the failed save was taken back, by the database and by

@@ -1,7 +1,8 @@
 // Input routines, their messages, and NormalizeValue.
 #include "TestSupport.h"
-#include "app/Unit_AIS_VELTA_UTILS.h"
-#include "app/Unit_Exceptions.h"
+#include "base/Unit_AIS_VELTA_UTILS.h"
+#include "base/Unit_Exceptions.h"
+#include "base/Unit_NormalizeValue.h"
 
 namespace {
 // The message a call raises, or empty when it passes.

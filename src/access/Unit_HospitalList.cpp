@@ -1,18 +1,11 @@
 #include "access/Unit_HospitalList.h"
-#include "app/Unit_Exceptions.h"
-#include "app/Unit_GlobalObjects.h"
+#include "base/Unit_Exceptions.h"
 #include "data/Unit_Database.h"
 #include <QSqlQuery>
 
 QList<THospitalItem> ReadHospitalList(const QString& databaseFile)
 {
-    QString file = databaseFile;
-    if (file.isEmpty()) {
-        if (!AppInfo())
-            throw EDatabaseError("Не задано расположение базы данных рабочего места");
-        file = AppInfo()->MainDatabaseFile();
-    }
-    TScopedConnection c("velta_hospital_list", file, TDatabase::ReadOnly);
+    TScopedConnection c("velta_hospital_list", databaseFile, TDatabase::ReadOnly);
     QSqlQuery q(c.Db());
     TDatabase::Prepare(q, "select HspGID, MU from Hospital order by HspGID");
     TDatabase::Exec(q);

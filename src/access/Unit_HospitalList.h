@@ -9,6 +9,5 @@ struct THospitalItem {
     QString MU;
 };
 
-// The workstation database file is taken from the settings object unless given.
 // Throws EDatabaseError.
-QList<THospitalItem> ReadHospitalList(const QString& databaseFile = QString());
+QList<THospitalItem> ReadHospitalList(const QString& databaseFile);

@@ -17,8 +17,9 @@ struct TOperatorIdentity {
     int UserLevel = 0;
 };
 
-// The workstation database file is taken from the settings object unless given.
-// Errors are shown with ShowExceptionMessage and count as a refusal.
+// Against the given workstation database file: false for an unknown name or a wrong
+// password (ChangePassword: an unknown operator). A database that cannot be read throws
+// EDatabaseError.
 bool Authenticate(const QString& userName, const QString& password, TOperatorIdentity& identity,
-                  const QString& databaseFile = QString());
-bool ChangePassword(int userGID, const QString& newPassword, const QString& databaseFile = QString());
+                  const QString& databaseFile);
+bool ChangePassword(int userGID, const QString& newPassword, const QString& databaseFile);

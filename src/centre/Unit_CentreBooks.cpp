@@ -1,7 +1,7 @@
 #include "centre/Unit_CentreBooks.h"
 #include "exchange/Unit_ExchangeFormat.h"
 #include "centre/Unit_PgConnection.h"
-#include "app/Unit_Exceptions.h"
+#include "base/Unit_Exceptions.h"
 #include "data/Unit_Database.h"
 #include "data/Unit_Schema.h"
 #include "exchange/Unit_Archive.h"

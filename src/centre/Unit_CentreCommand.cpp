@@ -1,6 +1,7 @@
 #include "centre/Unit_CentreCommand.h"
-#include "centre/Unit_CentreReportCommand.h"
-#include "app/Unit_Clock.h"
+#include "base/Unit_Clock.h"
+#include "base/Unit_CommandTable.h"
+#include "base/Unit_Exceptions.h"
 #include "centre/Unit_CentreBooks.h"
 #include "centre/Unit_CentreCommission.h"
 #include "centre/Unit_CentreReceive.h"
@@ -13,92 +14,44 @@
 #include <QRegularExpression>
 #include <QTextStream>
 
+// The regional database: the first argument when it is a libpq connection string (a URI, or
+// "keyword=value" pairs of libpq's keywords; a file name with "=" in it is not one), else
+// $VELTA_CENTRE_DB. The other arguments stay in args.
+QString TakeDatabase(QStringList& args)
+{
+    static const QRegularExpression conninfo(
+        "^(postgres(ql)?://|\\s*(dbname|host|hostaddr|port|user|password|passfile|service|sslmode|sslrootcert|"
+        "sslcert|sslkey|connect_timeout|options|application_name|target_session_attrs)\\s*=)");
+    if (!args.isEmpty() && conninfo.match(args.first()).hasMatch())
+        return args.takeFirst();
+    const QString db = qEnvironmentVariable("VELTA_CENTRE_DB");
+    if (db.isEmpty())
+        throw AppException("Не задана база данных центра: укажите строку подключения первым аргументом или в переменной VELTA_CENTRE_DB");
+    return db;
+}
+
 namespace {
 
-struct TArgs {
-    QString command;
-    QString db;
-    QStringList positional;
-    QList<std::pair<QString, QString>> options;
-    QString Option(const QString& name) const
-    {
-        for (const auto& [k, v] : options)
-            if (k == name)
-                return v;
-        return QString();
-    }
-    QStringList Options(const QString& name) const
-    {
-        QStringList list;
-        for (const auto& [k, v] : options)
-            if (k == name)
-                list << v;
-        return list;
-    }
-};
-
-// Options taking a value, per command.
-bool TakesValue(const QString& command, const QString& option)
+int IntOption(const TCommandCall& call, const QString& name, bool required)
 {
-    if (command == "init")
-        return option == "--books";
-    if (command == "commission")
-        return option == "--wst" || option == "--hospital" || option == "--name" || option == "--admin" || option == "--operator"
-               || option == "--brigade" || option == "--key";
-    if (command == "receive")
-        return option == "--key";
-    if (command == "books")
-        return option == "--wst";
-    return false;
-}
-
-TArgs Parse(const QStringList& args)
-{
-    TArgs a;
-    a.command = args.value(0);
-    for (int i = 1; i < args.size(); ++i) {
-        const QString& s = args[i];
-        if (a.command == "receive" && s == "--require-sealed") {
-            a.options.append({s, "1"});
-        } else if (s.startsWith("--")) {
-            if (!TakesValue(a.command, s))
-                throw AppException(QString("Неизвестный ключ %1").arg(s));
-            if (i + 1 >= args.size())
-                throw AppException(QString("После ключа %1 нужно значение").arg(s));
-            a.options.append({s, args[++i]});
-        } else {
-            a.positional << s;
-        }
-    }
-    // The database: the first argument when it looks like a connection string, else the
-    // environment.
-    const auto looksLikeDb = [](const QString& s) {
-        return s.startsWith("postgres://") || s.startsWith("postgresql://") || s.contains('=');
-    };
-    if (!a.positional.isEmpty() && looksLikeDb(a.positional.first()))
-        a.db = a.positional.takeFirst();
-    else
-        a.db = qEnvironmentVariable("VELTA_CENTRE_DB");
-    if (a.db.isEmpty())
-        throw AppException("Не задана база данных центра: укажите строку подключения первым аргументом или в переменной VELTA_CENTRE_DB");
-    return a;
-}
-
-int IntOption(const TArgs& a, const QString& name, bool required)
-{
-    const QString v = a.Option(name);
+    const QString v = call.Value(name);
     if (v.isEmpty()) {
         if (required)
-            throw AppException(QString("Не задан ключ %1").arg(name));
+            throw AppException(QString("Не задан ключ --%1").arg(name));
         return 0;
     }
     bool ok = false;
     const int n = v.toInt(&ok);
     if (!ok || n <= 0)
-        throw AppException(QString("Значение ключа %1 должно быть целым положительным числом: \"%2\"").arg(name, v));
+        throw AppException(QString("Значение ключа --%1 должно быть целым положительным числом: \"%2\"").arg(name, v));
     return n;
 }
 
+void NoMoreArguments(const QStringList& rest)
+{
+    if (!rest.isEmpty())
+        throw AppException("Лишние аргументы: " + rest.join(' '));
+}
 
 // The key files keygen writes into a folder.
 constexpr const char* kPublicKeyFile = "centre.pub";
@@ -110,17 +63,21 @@ QString KeyFile(const QString& option, const char* nameInFolder)
     return QFileInfo(option).isDir() ? QDir(option).filePath(QLatin1String(nameInFolder)) : option;
 }
 
-int Init(const TArgs& a, QTextStream& out)
+} // namespace
+
+int CentreInit(const TCommandCall& call)
 {
-    if (!a.positional.isEmpty())
-        throw AppException("Лишние аргументы: " + a.positional.join(' '));
-    const QString books = a.Option("--books");
+    QTextStream out(stdout);
+    QStringList rest = call.Args();
+    const QString conninfo = TakeDatabase(rest);
+    NoMoreArguments(rest);
+    const QString books = call.Value("books");
     if (books.isEmpty())
         throw AppException("Не задана база данных рабочего места с первыми справочниками (--books ПАПКА/velta.db)");
     const QString file = QFileInfo(books).isDir() ? books + "/velta.db" : books;
     if (!QFileInfo(file).isFile())
         throw EFileError(QString("Файл базы данных рабочего места \"%1\" не найден").arg(file));
-    TPgConnection db(a.db);
+    TPgConnection db(conninfo);
     if (TCentreSchema::Exists(db))
         throw AppException(QString("В базе данных \"%1\" уже есть таблицы регионального центра; она оставлена без изменений.").arg(db.DatabaseName()));
     // The schema and the books in one transaction: a failure leaves the database empty.
@@ -133,26 +90,29 @@ int Init(const TArgs& a, QTextStream& out)
     return 0;
 }
 
-int Commission(const TArgs& a, QTextStream& out)
+int CentreCommission(const TCommandCall& call)
 {
-    if (a.positional.size() != 1)
+    QTextStream out(stdout);
+    QStringList rest = call.Args();
+    const QString conninfo = TakeDatabase(rest);
+    if (rest.size() != 1)
         throw AppException("Укажите одну папку для файлов первого запуска");
     TCommissionRequest r;
-    r.WstGID = IntOption(a, "--wst", true);
-    r.HspGID = IntOption(a, "--hospital", true);
-    r.BrgGID = IntOption(a, "--brigade", false);
-    r.Name = a.Option("--name");
-    if (a.Options("--admin").size() != 1)
+    r.WstGID = IntOption(call, "wst", true);
+    r.HspGID = IntOption(call, "hospital", true);
+    r.BrgGID = IntOption(call, "brigade", false);
+    r.Name = call.Value("name");
+    if (call.Values("admin").size() != 1)
         throw AppException("Укажите одного администратора: --admin ИМЯ:ПАРОЛЬ");
-    r.Operators << TCentreCommission::ParseOperator(a.Option("--admin"), 1);
+    r.Operators << TCentreCommission::ParseOperator(call.Value("admin"), 1);
     r.Operators.first().Level = 1;
-    for (const QString& op : a.Options("--operator"))
+    for (const QString& op : call.Values("operator"))
         r.Operators << TCentreCommission::ParseOperator(op, 0);
-    if (!a.Option("--key").isEmpty())
-        r.CentreKey = TSeal::ReadPublicKeyFile(KeyFile(a.Option("--key"), kPublicKeyFile));
-    TPgConnection db(a.db);
+    if (!call.Value("key").isEmpty())
+        r.CentreKey = TSeal::ReadPublicKeyFile(KeyFile(call.Value("key"), kPublicKeyFile));
+    TPgConnection db(conninfo);
     TCentreSchema::Require(db);
-    const TCommissionResult res = TCentreCommission::Commission(db, r, a.positional[0], TClock::Now());
+    const TCommissionResult res = TCentreCommission::Commission(db, r, rest[0], TClock::Now());
     out << "Рабочее место " << r.WstGID << " введено в эксплуатацию. Файлы первого запуска:\n  " << res.ScriptFile << "\n  "
         << res.ArchiveFile << "\n";
     out << (r.CentreKey.isEmpty() ? QString("Ключ центра не указан (--key): рабочее место будет выгружать данные незашифрованными.\n")
@@ -160,31 +120,37 @@ int Commission(const TArgs& a, QTextStream& out)
     return 0;
 }
 
-int Books(const TArgs& a, QTextStream& out)
+int CentreBooks(const TCommandCall& call)
 {
-    if (a.positional.size() != 1)
+    QTextStream out(stdout);
+    QStringList rest = call.Args();
+    const QString conninfo = TakeDatabase(rest);
+    if (rest.size() != 1)
         throw AppException("Укажите одну папку для архива справочников");
-    const int wst = IntOption(a, "--wst", true);
-    TPgConnection db(a.db);
+    const int wst = IntOption(call, "wst", true);
+    TPgConnection db(conninfo);
     TCentreSchema::Require(db);
     if (db.Exec("select 1 from CentreWorkstation where WstGID = $1", {wst}).Rows() == 0)
         throw AppException(QString("Рабочее место %1 центру неизвестно: сначала velta-centre commission").arg(wst));
-    out << "Архив справочников: " << TCentreBooks::WriteArchive(db, wst, a.positional[0], TClock::Now()) << "\n";
+    out << "Архив справочников: " << TCentreBooks::WriteArchive(db, wst, rest[0], TClock::Now()) << "\n";
     return 0;
 }
 
-int Receive(const TArgs& a, QTextStream& out, QTextStream& err)
+int CentreReceive(const TCommandCall& call)
 {
-    if (a.positional.isEmpty())
+    QTextStream out(stdout), err(stderr);
+    QStringList rest = call.Args();
+    const QString conninfo = TakeDatabase(rest);
+    if (rest.isEmpty())
         throw AppException("Укажите файлы выгрузок (.w2s)");
-    TPgConnection db(a.db);
+    TPgConnection db(conninfo);
     TCentreSchema::Require(db);
     TCentreReceiver receiver(db);
-    if (!a.Option("--key").isEmpty())
-        receiver.SetKeys(TSeal::ReadSecretKeyFile(KeyFile(a.Option("--key"), kSecretKeyFile)));
-    receiver.SetRequireSealed(!a.Option("--require-sealed").isEmpty());
+    if (!call.Value("key").isEmpty())
+        receiver.SetKeys(TSeal::ReadSecretKeyFile(KeyFile(call.Value("key"), kSecretKeyFile)));
+    receiver.SetRequireSealed(call.IsSet("require-sealed"));
     int failed = 0;
-    for (const QString& file : a.positional) {
+    for (const QString& file : rest) {
         // A further volume (X.w2s.002, as a shell pattern gives it) goes with its first one.
         static const QRegularExpression volume("^(.+)\\.(\\d{3})$");
         const QRegularExpressionMatch m = volume.match(file);
@@ -221,19 +187,19 @@ int Receive(const TArgs& a, QTextStream& out, QTextStream& err)
 
 // keygen FOLDER (centre.pub and centre.key in it) or keygen PUBLIC_FILE SECRET_FILE. Needs no
 // database: the secret key is never stored in it.
-int Keygen(const QStringList& args, QTextStream& out)
+int CentreKeygen(const TCommandCall& call)
 {
+    QTextStream out(stdout);
+    const QStringList args = call.Args();
     QString publicFile, secretFile;
-    if (args.size() == 2) {
-        if (!QDir().mkpath(args[1]))
-            throw EFileError(QString("Не удаётся создать папку \"%1\"").arg(args[1]));
-        publicFile = QDir(args[1]).filePath(QLatin1String(kPublicKeyFile));
-        secretFile = QDir(args[1]).filePath(QLatin1String(kSecretKeyFile));
-    } else if (args.size() == 3) {
-        publicFile = args[1];
-        secretFile = args[2];
+    if (args.size() == 1) {
+        if (!QDir().mkpath(args[0]))
+            throw EFileError(QString("Не удаётся создать папку \"%1\"").arg(args[0]));
+        publicFile = QDir(args[0]).filePath(QLatin1String(kPublicKeyFile));
+        secretFile = QDir(args[0]).filePath(QLatin1String(kSecretKeyFile));
     } else {
-        throw AppException("Укажите папку для ключей или два файла: открытый и секретный ключ");
+        publicFile = args[0];
+        secretFile = args[1];
     }
     const TSealKeyPair keys = TSeal::NewKeyPair();
     TSeal::WriteKeyFiles(keys, publicFile, secretFile);
@@ -243,70 +209,15 @@ int Keygen(const QStringList& args, QTextStream& out)
     return 0;
 }
 
-int Status(const TArgs& a, QTextStream& out)
+int CentreStatus(const TCommandCall& call)
 {
-    if (!a.positional.isEmpty())
-        throw AppException("Лишние аргументы: " + a.positional.join(' '));
-    TPgConnection db(a.db);
+    QTextStream out(stdout);
+    QStringList rest = call.Args();
+    const QString conninfo = TakeDatabase(rest);
+    NoMoreArguments(rest);
+    TPgConnection db(conninfo);
     TCentreSchema::Require(db);
     out << TCentreStatus::Text(TCentreStatus::Read(db));
     return 0;
 }
 
-} // namespace
-
-QString CentreUsage()
-{
-    return "Использование:\n"
-           "  velta-centre init БД --books ПАПКА/velta.db\n"
-           "        создать схему региональной базы данных в пустой базе и взять первые справочники\n"
-           "        из базы данных рабочего места\n"
-           "  velta-centre commission БД --wst N --hospital КОД_ЛПУ --name \"ИМЯ\" --admin ИМЯ:ПАРОЛЬ\n"
-           "        [--brigade КОД_БРИГАДЫ] [--operator ИМЯ:ПАРОЛЬ[:УРОВЕНЬ]]... [--key ОТКРЫТЫЙ_КЛЮЧ | ПАПКА_КЛЮЧЕЙ] ПАПКА\n"
-           "        зарегистрировать рабочее место и записать в ПАПКУ скрипт и архив справочников\n"
-           "        для его первого запуска; с --key рабочее место шифрует выгрузки для центра\n"
-           "  velta-centre keygen ПАПКА | ОТКРЫТЫЙ_КЛЮЧ СЕКРЕТНЫЙ_КЛЮЧ\n"
-           "        создать пару ключей центра (в папке: centre.pub и centre.key)\n"
-           "  velta-centre books БД --wst N ПАПКА        архив справочников региона (.s2w) для рабочего места\n"
-           "  velta-centre receive БД [--key СЕКРЕТНЫЙ_КЛЮЧ | ПАПКА_КЛЮЧЕЙ] [--require-sealed] ФАЙЛ.w2s...\n"
-           "        принять выгрузки рабочих мест; зашифрованные открываются секретным ключом центра,\n"
-           "        с --require-sealed незашифрованные не принимаются\n"
-           "  velta-centre status БД                   сведения о рабочих местах и полученных выгрузках\n"
-           + QString::fromUtf8(kCentreReportUsage) +
-           "БД — строка подключения libpq (postgresql:///velta_region?host=/путь/к/сокету или\n"
-           "\"dbname=... host=...\"); без неё берётся переменная окружения VELTA_CENTRE_DB.\n";
-}
-
-int RunCentreCommand(const QStringList& args)
-{
-    QTextStream out(stdout), err(stderr);
-    if (args.isEmpty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
-        (args.isEmpty() ? err : out) << CentreUsage();
-        return args.isEmpty() ? 2 : 0;
-    }
-    if (args.contains("--help")) {
-        out << CentreUsage();
-        return 0;
-    }
-    try {
-        if (args[0] == "keygen")
-            return Keygen(args, out);
-        const TArgs a = Parse(args);
-        if (a.command == "init")
-            return Init(a, out);
-        if (a.command == "commission")
-            return Commission(a, out);
-        if (a.command == "books")
-            return Books(a, out);
-        if (a.command == "receive")
-            return Receive(a, out, err);
-        if (a.command == "status")
-            return Status(a, out);
-        err << "Неизвестная команда " << a.command << "\n" << CentreUsage();
-        return 2;
-    } catch (const std::exception& e) {
-        out.flush();
-        err << ExceptionText(e) << "\n";
-        return 1;
-    }
-}

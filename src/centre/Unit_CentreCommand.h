@@ -1,9 +1,19 @@
 #pragma once
-// The command line of the regional centre (velta-centre): init, commission, books, receive,
-// status. The database is a libpq connection string, the first argument after the command
-// or $VELTA_CENTRE_DB. Messages in Russian on stderr, results on stdout; 0 on success.
+// The handlers of the regional centre's commands (velta-centre's table is in
+// main/velta_centre_main.cpp). The database is a libpq connection string, the first argument
+// after the command, or $VELTA_CENTRE_DB. Messages in Russian on stderr, results on stdout.
 #include <QStringList>
 
-// args: the arguments without the program name.
-int RunCentreCommand(const QStringList& args);
-QString CentreUsage();
+class TCommandCall;
+
+int CentreInit(const TCommandCall& call);       // [DB] --books FOLDER/velta.db
+int CentreCommission(const TCommandCall& call); // [DB] --wst N --hospital H --admin NAME:PASSWORD ... FOLDER
+int CentreBooks(const TCommandCall& call);      // [DB] --wst N FOLDER
+int CentreReceive(const TCommandCall& call);    // [DB] [--key K] [--require-sealed] FILE.w2s...
+int CentreKeygen(const TCommandCall& call);     // FOLDER | PUBLIC_FILE SECRET_FILE
+int CentreStatus(const TCommandCall& call);     // [DB]
+int CentreReport(const TCommandCall& call);     // [DB] CHOICE [--hospital H | --wst N] [report options]
+
+// The regional database: the first of args when it is a libpq connection string (taken
+// out), else $VELTA_CENTRE_DB; AppException when there is neither.
+QString TakeDatabase(QStringList& args);

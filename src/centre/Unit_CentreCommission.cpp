@@ -3,7 +3,7 @@
 #include "centre/Unit_CentreBooks.h"
 #include "centre/Unit_PgConnection.h"
 #include "access/Unit_Security.h"
-#include "app/Unit_Exceptions.h"
+#include "base/Unit_Exceptions.h"
 #include "data/Unit_Schema.h"
 #include <QDir>
 #include <QSaveFile>

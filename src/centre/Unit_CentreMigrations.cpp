@@ -1,5 +1,5 @@
 #include "centre/Unit_CentreMigrations.h"
-#include "app/Unit_Exceptions.h"
+#include "base/Unit_Exceptions.h"
 #include "centre/Unit_CentreSchema.h"
 #include "centre/Unit_PgConnection.h"
 

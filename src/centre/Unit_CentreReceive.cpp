@@ -2,7 +2,7 @@
 #include "exchange/Unit_ExchangeFormat.h"
 #include "centre/Unit_CentreSchema.h"
 #include "centre/Unit_PgConnection.h"
-#include "app/Unit_Exceptions.h"
+#include "base/Unit_Exceptions.h"
 #include "data/Unit_Schema.h"
 #include "exchange/RplThreads.h"
 #include "exchange/Unit_Archive.h"

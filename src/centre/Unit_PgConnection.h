@@ -3,7 +3,7 @@
 // parameters, transactions, COPY ... FROM STDIN. Every failure raises EPgError with a Russian
 // message followed by the server's own text. Values travel as text (NULL as a null QVariant);
 // the statements cast where the column type alone does not decide.
-#include "app/Unit_Exceptions.h"
+#include "base/Unit_Exceptions.h"
 #include <QList>
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "data/Unit_DataModule.h"
-#include "app/Unit_Exceptions.h"
-#include "app/Unit_GlobalObjects.h"
+#include "base/Unit_Exceptions.h"
+#include "base/Unit_AppInfo.h"
 #include "data/Unit_Database.h"
 #include "data/Unit_Schema.h"
 #include <QFile>

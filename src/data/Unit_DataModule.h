@@ -169,3 +169,7 @@ private:
 
 // The single data module; null before the login.
 TDM* DM();
+// Open or close the data module's connection, when the data module exists (an import that
+// replaces velta.db closes it first).
+void OpenMainDatabase();
+void CloseMainDatabase();

@@ -2,10 +2,9 @@
 // as a new document or over the stored one, deleting it, and its diagnosis rows. Column by
 // column correspondence lives in Unit_DocumentColumns; this file holds the statements and
 // the transaction rules.
-#include "app/Unit_Clock.h"
-#include "app/Unit_Dialogs.h"
-#include "app/Unit_Exceptions.h"
-#include "app/Unit_GlobalObjects.h"
+#include "base/Unit_Clock.h"
+#include "base/Unit_Exceptions.h"
+#include "base/Unit_AppInfo.h"
 #include "data/Unit_DataModule.h"
 #include "data/Unit_Database.h"
 #include "data/Unit_DocumentColumns.h"
@@ -19,8 +18,6 @@
 
 namespace {
 
-const char* const kInsertFailed = "Произошла ошибка при попытке записи новых данных. Обратитесь к разработчику.";
-const char* const kUpdateFailed = "Произошла ошибка при попытке обновить данные. Обратитесь к разработчику.";
 const char* const kNoDiagnoses = "Таблица диагнозов пуста. Данные о диагнозах не будут сохранятся!";
 
 // The transaction of one storage operation. It begins one when the connection has none and
@@ -340,26 +337,20 @@ void TDM::InsertPrimaryInspection(TPIList& sheet)
         // Rolled back by now: the identifier drawn for it was taken back with it, so the
         // sheet must not keep it, or the next save would update a document that is not there.
         sheet.SetDocLID(previousLID);
-        TDialogs::Error(QString::fromUtf8(kInsertFailed));
         throw;
     }
 }
 
 void TDM::UpdatePrimaryInspection(TPIList& sheet)
 {
-    try {
-        static const QString sql = UpdateStatement("PrimaryInspection", StoredColumns(SheetColumns()));
-        QSqlQuery q(m_db);
-        TDatabase::Prepare(q, sql);
-        TStorageTransaction t(m_db);
-        UpdateDocument(sheet, false);
-        SavePrimDiag(sheet, false);
-        WriteRow(*this, q, sheet, SheetColumns());
-        t.Commit();
-    } catch (...) {
-        TDialogs::Error(QString::fromUtf8(kUpdateFailed));
-        throw;
-    }
+    static const QString sql = UpdateStatement("PrimaryInspection", StoredColumns(SheetColumns()));
+    QSqlQuery q(m_db);
+    TDatabase::Prepare(q, sql);
+    TStorageTransaction t(m_db);
+    UpdateDocument(sheet, false);
+    SavePrimDiag(sheet, false);
+    WriteRow(*this, q, sheet, SheetColumns());
+    t.Commit();
 }
 
 void TDM::LoadPrimaryInspection(TPIList& sheet)

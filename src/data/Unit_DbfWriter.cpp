@@ -1,5 +1,5 @@
 #include "data/Unit_DbfWriter.h"
-#include "app/Unit_Exceptions.h"
+#include "base/Unit_Exceptions.h"
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>

@@ -1,5 +1,5 @@
 #include "data/Unit_DemoDocuments.h"
-#include "app/Unit_Clock.h"
+#include "base/Unit_Clock.h"
 #include "data/Unit_DataModule.h"
 #include "documents/Class_PIList.h"
 #include "documents/Class_ScriningCard.h"

@@ -1,5 +1,5 @@
 #include "data/Unit_DocumentColumns.h"
-#include "app/Unit_Exceptions.h"
+#include "base/Unit_Exceptions.h"
 #include "data/Unit_Schema.h"
 #include "documents/Class_PIList.h"
 #include "documents/Class_ScriningCard.h"

@@ -1,6 +1,6 @@
 #include "data/Unit_Migrations.h"
-#include "app/Unit_Clock.h"
-#include "app/Unit_Exceptions.h"
+#include "base/Unit_Clock.h"
+#include "base/Unit_Exceptions.h"
 #include "data/Unit_Database.h"
 #include "data/Unit_DatabaseTools.h"
 #include "data/Unit_Schema.h"

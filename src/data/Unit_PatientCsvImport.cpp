@@ -1,5 +1,5 @@
 #include "data/Unit_PatientCsvImport.h"
-#include "app/Unit_Exceptions.h"
+#include "base/Unit_Exceptions.h"
 #include "data/Unit_Database.h"
 #include "data/Unit_PersonRegister.h"
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "data/Unit_PersonRegister.h"
-#include "app/Unit_Clock.h"
-#include "app/Unit_Exceptions.h"
+#include "base/Unit_Clock.h"
+#include "base/Unit_Exceptions.h"
 #include "data/Unit_DataModule.h"
 #include "data/Unit_Database.h"
 #include <QRegularExpression>

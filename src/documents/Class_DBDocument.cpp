@@ -1,5 +1,5 @@
 #include "documents/Class_DBDocument.h"
-#include "app/Unit_Clock.h"
+#include "base/Unit_Clock.h"
 
 void TDBDocument::Init()
 {

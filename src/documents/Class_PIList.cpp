@@ -1,5 +1,5 @@
 #include "documents/Class_PIList.h"
-#include "app/Unit_AIS_VELTA_UTILS.h"
+#include "base/Unit_AIS_VELTA_UTILS.h"
 #include "documents/Unit_AutoDiagnosisRules.h"
 #include "documents/Unit_Rounding.h"
 

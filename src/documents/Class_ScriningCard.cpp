@@ -1,6 +1,6 @@
 #include "documents/Class_ScriningCard.h"
-#include "app/Unit_AIS_VELTA_UTILS.h"
-#include "app/Unit_Clock.h"
+#include "base/Unit_AIS_VELTA_UTILS.h"
+#include "base/Unit_Clock.h"
 #include "documents/Unit_Rounding.h"
 
 TScriningCard::TScriningCard() { TScriningCard::Init(); }

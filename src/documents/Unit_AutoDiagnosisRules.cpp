@@ -1,5 +1,5 @@
 #include "documents/Unit_AutoDiagnosisRules.h"
-#include "app/Unit_Clock.h"
+#include "base/Unit_Clock.h"
 #include <cstdlib>
 
 QString WeightCode(double indexKetle)

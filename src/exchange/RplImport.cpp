@@ -1,10 +1,10 @@
 #include "exchange/RplImport.h"
 #include "exchange/Unit_ExchangeFormat.h"
-#include "app/Unit_Clock.h"
-#include "app/Unit_Dialogs.h"
-#include "app/Unit_GlobalObjects.h"
+#include "base/Unit_Clock.h"
+#include "base/Unit_AppInfo.h"
 #include "data/Unit_Database.h"
 #include "data/Unit_DatabaseTools.h"
+#include "data/Unit_DataModule.h"
 #include "exchange/StrConst.h"
 #include "exchange/Unit_Archive.h"
 #include "exchange/Unit_ExchangeErrors.h"
@@ -136,7 +136,7 @@ void TImportOperation::OpenFile(const char* filter)
     QString path = m_presetFile;
     if (path.isEmpty()) {
         const QString start = Info().ImportDBPath();
-        InMainThread([&] { path = TDialogs::OpenFile(Text(RplText::OpenCaption), Text(filter), start); });
+        InMainThread([&] { path = Window().ChooseImportFile(Text(RplText::OpenCaption), Text(filter), start); });
     }
     if (path.isEmpty())
         throw ERplException(Text(RplText::Interrupted));

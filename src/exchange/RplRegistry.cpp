@@ -1,5 +1,5 @@
 #include "exchange/RplRegistry.h"
-#include "app/Unit_GlobalObjects.h"
+#include "base/Unit_AppInfo.h"
 #include "exchange/StrConst.h"
 #include "exchange/Unit_ExchangeErrors.h"
 #include "exchange/WIEDataModule.h"
@@ -63,21 +63,15 @@ void TImExternalToWorkstation::ImportAll()
     DataModule().Disconnect();
 }
 
-bool ImportOnePatient(const QString& paspor)
+void ImportOnePatient(TAppInfo& info, const QString& paspor)
 {
-    try {
-        // An empty key means the whole registry to the operation; here it means a registry row
-        // without a key, which cannot be taken over.
-        if (paspor.trimmed().isEmpty())
-            throw ERplException(QString::fromUtf8(RplText::NoRegistryKey));
-        auto op = TRplThread::Create<TImExternalToWorkstation>(true, *AppInfo(), QStringList{paspor, "1"});
-        op->ImportAll();
-        // The registry row may be one the import refuses (no surname): then nothing was taken over.
-        if (op->Count() != 1)
-            throw ERplException(QString::fromUtf8(RplText::RegistryRowRefused).arg(paspor));
-        return true;
-    } catch (const std::exception& e) {
-        ShowExceptionMessage(e);
-        return false;
-    }
+    // An empty key means the whole registry to the operation; here it means a registry row
+    // without a key, which cannot be taken over.
+    if (paspor.trimmed().isEmpty())
+        throw ERplException(QString::fromUtf8(RplText::NoRegistryKey));
+    auto op = TRplThread::Create<TImExternalToWorkstation>(true, info, QStringList{paspor, "1"});
+    op->ImportAll();
+    // The registry row may be one the import refuses (no surname): then nothing was taken over.
+    if (op->Count() != 1)
+        throw ERplException(QString::fromUtf8(RplText::RegistryRowRefused).arg(paspor));
 }

@@ -6,6 +6,8 @@
 #include "exchange/Unit_RegistryImport.h"
 #include <QStringList>
 
+class TAppInfo;
+
 class TImExternalToWorkstation : public TWstRplThread {
     Q_OBJECT
 public:
@@ -32,6 +34,6 @@ private:
     int m_count = 0;
 };
 
-// The single-patient import of the external search: true on success; an error is shown in
-// an error box and gives false.
-bool ImportOnePatient(const QString& paspor);
+// The single-patient import of the external search, on the workstation the settings name.
+// Throws ERplException for an empty key or a row the import refuses, and what the import throws.
+void ImportOnePatient(TAppInfo& info, const QString& paspor);

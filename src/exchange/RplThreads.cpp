@@ -1,6 +1,6 @@
 #include "exchange/RplThreads.h"
-#include "app/Unit_Clock.h"
-#include "app/Unit_GlobalObjects.h"
+#include "base/Unit_Clock.h"
+#include "base/Unit_AppInfo.h"
 #include "exchange/StrConst.h"
 #include "exchange/Unit_ExchangeErrors.h"
 #include "exchange/WIEDataModule.h"

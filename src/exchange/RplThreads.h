@@ -4,7 +4,7 @@
 // while the main thread shows the exchange window. The worker never touches the window: log
 // lines, the gauge, questions and the end of the run are handed to the main thread, which
 // runs them while the worker waits.
-#include "app/Unit_Exceptions.h"
+#include "base/Unit_Exceptions.h"
 #include <QDateTime>
 #include <QFile>
 #include <QStringList>
@@ -31,6 +31,12 @@ public:
     // The export's start-date question: false when cancelled; otherwise customDate tells
     // whether "с произвольной даты" was chosen, with the picker's date and time in moment.
     virtual bool AskExportStart(bool& customDate, QDateTime& moment) { Q_UNUSED(customDate); Q_UNUSED(moment); return false; }
+    // The file an import reads when none was given: empty when cancelled (and without a window).
+    virtual QString ChooseImportFile(const QString& caption, const QString& filter, const QString& start)
+    {
+        Q_UNUSED(caption); Q_UNUSED(filter); Q_UNUSED(start);
+        return QString();
+    }
 };
 
 // The exchange window of the running exchange; null when none is shown.

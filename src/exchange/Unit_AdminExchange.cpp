@@ -1,6 +1,6 @@
 #include "exchange/Unit_AdminExchange.h"
-#include "app/Unit_Exceptions.h"
-#include "app/Unit_GlobalObjects.h"
+#include "base/Unit_Exceptions.h"
+#include "base/Unit_AppInfo.h"
 #include "data/Unit_Database.h"
 #include "data/Unit_PatientCsvImport.h"
 #include "exchange/RplExport.h"
@@ -8,10 +8,9 @@
 #include "exchange/RplRegistry.h"
 #include "exchange/Unit_ExportKey.h"
 #include "exchange/Unit_Seal.h"
-#include "app/Unit_Clock.h"
+#include "base/Unit_Clock.h"
 #include <QDir>
 #include <QFileInfo>
-#include <QLocale>
 #include <QSqlQuery>
 #include <QTextStream>
 #include <cstdio>
@@ -49,14 +48,6 @@ public:
     ~TReplicatorScope() { SetReplicator(nullptr); }
 };
 
-class TAppInfoScope {
-public:
-    explicit TAppInfoScope(TAppInfo* info) : m_previous(AppInfo()) { SetAppInfo(info); }
-    ~TAppInfoScope() { SetAppInfo(m_previous); }
-private:
-    TAppInfo* m_previous;
-};
-
 void SetLoginContext(TAppInfo& info, const QString& operatorName)
 {
     TScopedConnection c("velta_admin_login", info.MainDatabaseFile(), TDatabase::ReadOnly);
@@ -89,33 +80,6 @@ void SetLoginContext(TAppInfo& info, const QString& operatorName)
 
 QString Folder(const QString& path) { return TAppInfo::IncludeTrailingSlash(QDir(path).absolutePath()); }
 
-// centre-key FOLDER [PUBLIC_FILE | --remove]: shows, sets or removes the centre's public key
-// that exports are sealed for.
-int RunCentreKeyCommand(const QStringList& args)
-{
-    QTextStream out(stdout);
-    if (args.size() < 2 || args.size() > 3)
-        throw AppException("Использование:\n" + AdminExchangeUsage());
-    const QString file = Folder(args[1]) + TAppInfo::DatabaseFileName;
-    if (!QFileInfo(file).isFile())
-        throw EFileError(QString("В папке \"%1\" нет базы данных velta.db").arg(args[1]));
-    TScopedConnection c("velta_admin_centre_key", file);
-    if (args.size() == 3 && args[2] == "--remove") {
-        TExportKey::Remove(c.Db());
-        out << "Ключ центра удалён: экспорт больше не шифруется\n";
-    } else if (args.size() == 3) {
-        const QByteArray key = TSeal::ReadPublicKeyFile(args[2]);
-        TExportKey::Write(c.Db(), key, TClock::Now());
-        out << "Ключ центра " << TSeal::KeyId(key) << " записан: каждый экспорт шифруется для центра\n";
-    } else {
-        const QByteArray key = TExportKey::Read(c.Db());
-        out << (key.isEmpty() ? QString("Ключ центра не задан: экспорт не шифруется")
-                              : "Ключ центра " + TSeal::KeyId(key) + ": экспорт шифруется для центра")
-            << "\n";
-    }
-    return 0;
-}
-
 // import-patients FOLDER FILE.csv: the register's rules for every row, all rows or none.
 int RunImportPatients(TAppInfo& info, const QString& file)
 {
@@ -133,102 +97,83 @@ int RunImportPatients(TAppInfo& info, const QString& file)
     return 0;
 }
 
+// The settings of the workstation program, turned to the database in the request's folder and
+// logged in.
+void OpenWorkstation(TAppInfo& info, const TAdminExchangeRequest& r)
+{
+    info.SetMainDBPath(Folder(r.Folder));
+    if (!QFileInfo(info.MainDatabaseFile()).isFile())
+        throw EFileError(QString("В папке \"%1\" нет базы данных velta.db").arg(r.Folder));
+    info.SetPolyDBPath(TAppInfo::IncludeTrailingSlash(info.Aliases().AliasPath(TAppInfo::PolyAlias)));
+    info.SetImportDBPath(TAppInfo::IncludeTrailingSlash(info.ReadString("Settings", TAppInfo::ImportKey, QString())));
+    info.SetExportDBPath(TAppInfo::IncludeTrailingSlash(info.ReadString("Settings", TAppInfo::ExportKey, QString())));
+    SetLoginContext(info, r.OperatorName);
+}
+
+int RunOperation(TRplThread& op)
+{
+    op.RunHere();
+    if (op.Result() == TRplWindow::ResultOK)
+        return 0;
+    QTextStream(stderr) << (op.LastError().isEmpty() ? QString::fromUtf8("Операция не завершена") : op.LastError()) << "\n";
+    return 1;
+}
+
 } // namespace
 
-bool IsAdminExchangeCommand(const QString& command)
+int RunAdminExport(const TAdminExchangeRequest& r)
 {
-    return command == "export" || command == "import-server" || command == "import-script" || command == "import-registry" ||
-           command == "import-patients" || command == "centre-key";
+    TAppInfo info(TFileLocations::For(r.VeltaExecutable));
+    OpenWorkstation(info, r);
+    TConsoleWindow console(r.From);
+    TReplicatorScope window(&console);
+    info.SetExportDBPath(Folder(r.Target));
+    return RunOperation(*TRplThread::Create<TExWorkstationToServer>(true, info));
 }
 
-QString AdminExchangeUsage()
+int RunAdminImport(TAdminImport kind, const TAdminExchangeRequest& r)
 {
-    return "  velta-admin export ПАПКА ПАПКА_ЭКСПОРТА [--from ГГГГ-ММ-ДД] [--operator ИМЯ]\n"
-           "                                       выгрузить изменения для центрального сервера\n"
-           "  velta-admin import-server ПАПКА ФАЙЛ [--operator ИМЯ]   загрузить справочники с сервера (.s2w)\n"
-           "  velta-admin import-script ПАПКА ФАЙЛ [--operator ИМЯ]   исполнить SQL-скрипт сервера (.sql)\n"
-           "  velta-admin import-registry ПАПКА ПАПКА_РЕЕСТРА [--key КЛЮЧ] [--update] [--operator ИМЯ]\n"
-           "                                       принять пациентов из базы данных поликлиники\n"
-           "  velta-admin import-patients ПАПКА ФАЙЛ.csv [--operator ИМЯ]\n"
-           "                                       принять список пациентов из CSV (UTF-8, заголовок с названиями\n"
-           "                                       столбцов): всё или ничего, отказы построчно с причиной\n"
-           "  velta-admin centre-key ПАПКА [ФАЙЛ_ОТКРЫТОГО_КЛЮЧА | --remove]\n"
-           "                                       показать, записать или удалить ключ центра, для которого\n"
-           "                                       шифруется экспорт\n";
-}
-
-int RunAdminExchangeCommand(const QStringList& args, const QString& veltaExecutable)
-{
-    QTextStream err(stderr);
-    // Dates in the logs as the workstation writes them: the system's locale, Russian for C.
-    if (QLocale::system().language() == QLocale::C)
-        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-    try {
-        if (args[0] == "centre-key")
-            return RunCentreKeyCommand(args);
-        QStringList positional;
-        QString operatorName;
-        QDate from;
-        QString registryKey;
-        bool registryUpdate = false;
-        for (int i = 1; i < args.size(); ++i) {
-            if (args[i] == "--operator" && i + 1 < args.size()) {
-                operatorName = args[++i];
-            } else if (args[i] == "--key" && i + 1 < args.size() && args[0] == "import-registry") {
-                registryKey = args[++i];
-            } else if (args[i] == "--update" && args[0] == "import-registry") {
-                registryUpdate = true;
-            } else if (args[i] == "--from" && i + 1 < args.size() && args[0] == "export") {
-                from = QDate::fromString(args[++i], "yyyy-MM-dd");
-                if (!from.isValid())
-                    throw AppException(QString("Неверная дата \"%1\": ожидается ГГГГ-ММ-ДД").arg(args[i]));
-            } else if (args[i].startsWith("--")) {
-                throw AppException(QString("Неизвестный ключ %1").arg(args[i]));
-            } else {
-                positional << args[i];
-            }
-        }
-        if (positional.size() != 2)
-            throw AppException("Использование:\n" + AdminExchangeUsage());
-
-        TAppInfo info(TFileLocations::For(veltaExecutable));
-        TAppInfoScope appInfo(&info);
-        info.SetMainDBPath(Folder(positional[0]));
-        if (!QFileInfo(info.MainDatabaseFile()).isFile())
-            throw EFileError(QString("В папке \"%1\" нет базы данных velta.db").arg(positional[0]));
-        info.SetPolyDBPath(TAppInfo::IncludeTrailingSlash(info.Aliases().AliasPath(TAppInfo::PolyAlias)));
-        info.SetImportDBPath(TAppInfo::IncludeTrailingSlash(info.ReadString("Settings", TAppInfo::ImportKey, QString())));
-        info.SetExportDBPath(TAppInfo::IncludeTrailingSlash(info.ReadString("Settings", TAppInfo::ExportKey, QString())));
-        SetLoginContext(info, operatorName);
-
-        if (args[0] == "import-patients")
-            return RunImportPatients(info, positional[1]);
-
-        TConsoleWindow console(from);
-        TReplicatorScope window(&console);
-        std::unique_ptr<TRplThread> op;
-        if (args[0] == "export") {
-            info.SetExportDBPath(Folder(positional[1]));
-            op = TRplThread::Create<TExWorkstationToServer>(true, info);
-        } else if (args[0] == "import-registry") {
-            info.SetPolyDBPath(Folder(positional[1]));
-            op = TRplThread::Create<TImExternalToWorkstation>(true, info, QStringList{registryKey, registryUpdate ? "1" : "0"});
-        } else {
-            std::unique_ptr<TImportOperation> import;
-            if (args[0] == "import-server")
-                import = TRplThread::Create<TImServerToWorkstation>(true, info);
-            else
-                import = TRplThread::Create<TImScriptToWorkstation>(true, info);
-            import->SetFileName(QFileInfo(positional[1]).absoluteFilePath());
-            op = std::move(import);
-        }
-        op->RunHere();
-        if (op->Result() == TRplWindow::ResultOK)
-            return 0;
-        err << (op->LastError().isEmpty() ? QString::fromUtf8("Операция не завершена") : op->LastError()) << "\n";
-        return 1;
-    } catch (const std::exception& e) {
-        err << ExceptionText(e) << "\n";
-        return 1;
+    TAppInfo info(TFileLocations::For(r.VeltaExecutable));
+    OpenWorkstation(info, r);
+    if (kind == TAdminImport::Patients)
+        return RunImportPatients(info, r.Target);
+    TConsoleWindow console(r.From);
+    TReplicatorScope window(&console);
+    if (kind == TAdminImport::Registry) {
+        info.SetPolyDBPath(Folder(r.Target));
+        return RunOperation(
+            *TRplThread::Create<TImExternalToWorkstation>(true, info, QStringList{r.RegistryKey, r.RegistryUpdate ? "1" : "0"}));
     }
+    std::unique_ptr<TImportOperation> import;
+    if (kind == TAdminImport::Server)
+        import = TRplThread::Create<TImServerToWorkstation>(true, info);
+    else
+        import = TRplThread::Create<TImScriptToWorkstation>(true, info);
+    import->SetFileName(QFileInfo(r.Target).absoluteFilePath());
+    return RunOperation(*import);
+}
+
+int RunAdminCentreKey(const QString& folder, const QString& publicKeyFile, bool remove)
+{
+    QTextStream out(stdout);
+    const QString file = Folder(folder) + TAppInfo::DatabaseFileName;
+    if (!QFileInfo(file).isFile())
+        throw EFileError(QString("В папке \"%1\" нет базы данных velta.db").arg(folder));
+    if (remove && !publicKeyFile.isEmpty())
+        throw AppException("Укажите либо файл ключа, либо --remove");
+    TScopedConnection c("velta_admin_centre_key", file);
+    if (remove) {
+        TExportKey::Remove(c.Db());
+        out << "Ключ центра удалён: экспорт больше не шифруется\n";
+    } else if (!publicKeyFile.isEmpty()) {
+        const QByteArray key = TSeal::ReadPublicKeyFile(publicKeyFile);
+        TExportKey::Write(c.Db(), key, TClock::Now());
+        out << "Ключ центра " << TSeal::KeyId(key) << " записан: каждый экспорт шифруется для центра\n";
+    } else {
+        const QByteArray key = TExportKey::Read(c.Db());
+        out << (key.isEmpty() ? QString("Ключ центра не задан: экспорт не шифруется")
+                              : "Ключ центра " + TSeal::KeyId(key) + ": экспорт шифруется для центра")
+            << "\n";
+    }
+    return 0;
 }

@@ -4,7 +4,7 @@
 // sentence, chosen by the engine's error code, that says what failed and in which file or
 // folder, with the engine's own text after it for the administrator. The program's own
 // messages pass unchanged.
-#include "app/Unit_Exceptions.h"
+#include "base/Unit_Exceptions.h"
 #include <QString>
 #include <exception>
 #include <utility>

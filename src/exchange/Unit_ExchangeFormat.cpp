@@ -1,5 +1,5 @@
 #include "exchange/Unit_ExchangeFormat.h"
-#include "app/Unit_Exceptions.h"
+#include "base/Unit_Exceptions.h"
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #include "exchange/Unit_ExtSearchQuery.h"
 #include "exchange/Unit_RegistryTables.h"
-#include "app/Unit_Exceptions.h"
+#include "base/Unit_Exceptions.h"
 #include "exchange/StrConst.h"
 #include <QColor>
 #include <QDir>

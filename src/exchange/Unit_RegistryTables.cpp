@@ -1,5 +1,5 @@
 #include "exchange/Unit_RegistryTables.h"
-#include "app/Unit_Exceptions.h"
+#include "base/Unit_Exceptions.h"
 #include "data/Unit_DataModule.h"
 #include <QDir>
 #include <QFile>

@@ -10,7 +10,7 @@
 //   VELTA-PUBLIC-KEY <base64 of the 32-byte public key>
 //   VELTA-SECRET-KEY <base64 of the 32-byte secret key>
 // The public key is derived from the secret one when the secret file is read.
-#include "app/Unit_Exceptions.h"
+#include "base/Unit_Exceptions.h"
 #include <QByteArray>
 #include <QString>
 

@@ -1,5 +1,5 @@
 #include "exchange/Unit_TableFile.h"
-#include "app/Unit_Exceptions.h"
+#include "base/Unit_Exceptions.h"
 #include "data/Unit_Database.h"
 #include <QFile>
 #include <QFileInfo>

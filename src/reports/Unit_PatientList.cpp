@@ -1,5 +1,5 @@
 #include "reports/Unit_PatientList.h"
-#include "app/Unit_Exceptions.h"
+#include "base/Unit_Exceptions.h"
 #include "data/Unit_Database.h"
 #include "reports/Unit_ReportHeader.h"
 #include <string>

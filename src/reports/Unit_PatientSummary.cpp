@@ -1,9 +1,9 @@
 #include "reports/Unit_PatientSummary.h"
-#include "app/Unit_Exceptions.h"
+#include "base/Unit_Exceptions.h"
 #include "data/Unit_Database.h"
 #include "data/Unit_PatientHistory.h"
 #include "data/Unit_PersonRegister.h"
-#include "app/Unit_Clock.h"
+#include "base/Unit_Clock.h"
 #include <QDir>
 #include <QFile>
 #include <QLocale>

@@ -1,11 +1,5 @@
 #include "reports/Unit_Report1.h"
 
-void TReport1::RunReport(QSqlDatabase db, const QStringList& params, int decimals, TProgressCallback progress)
-{
-    TReport1 report(std::move(db), params, decimals, std::move(progress));
-    ::RunReport(report);
-}
-
 std::vector<TCounterCondition> TReport1::Conditions() const
 {
     return {

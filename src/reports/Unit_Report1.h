@@ -7,7 +7,6 @@
 class TReport1 : public TSummaryReport {
 public:
     using TSummaryReport::TSummaryReport;
-    static void RunReport(QSqlDatabase db, const QStringList& params, int decimals, TProgressCallback progress);
 
     int PersonsExamined() const { return m_examined; } // statement A
     int PersonsWithHypertension() const { return m_hypertensive; } // statement B

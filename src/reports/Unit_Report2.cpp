@@ -1,11 +1,5 @@
 #include "reports/Unit_Report2.h"
 
-void TReport2::RunReport(QSqlDatabase db, const QStringList& params, int decimals, TProgressCallback progress)
-{
-    TReport2 report(std::move(db), params, decimals, std::move(progress));
-    ::RunReport(report);
-}
-
 std::vector<TCounterCondition> TReport2::Conditions() const
 {
     return {

@@ -5,7 +5,6 @@
 class TReport2 : public TSummaryReport {
 public:
     using TSummaryReport::TSummaryReport;
-    static void RunReport(QSqlDatabase db, const QStringList& params, int decimals, TProgressCallback progress);
 
 protected:
     std::vector<TCounterCondition> Conditions() const override;

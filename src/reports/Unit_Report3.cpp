@@ -1,11 +1,5 @@
 #include "reports/Unit_Report3.h"
 
-void TReport3::RunReport(QSqlDatabase db, const QStringList& params, int decimals, TProgressCallback progress)
-{
-    TReport3 report(std::move(db), params, decimals, std::move(progress));
-    ::RunReport(report);
-}
-
 std::vector<TCounterCondition> TReport3::Conditions() const { return CounterConditions(); }
 
 std::vector<TCounterCondition> TReport3::CounterConditions()

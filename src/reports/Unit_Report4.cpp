@@ -1,11 +1,5 @@
 #include "reports/Unit_Report4.h"
 
-void TReport4::RunReport(QSqlDatabase db, const QStringList& params, int decimals, TProgressCallback progress)
-{
-    TReport4 report(std::move(db), params, decimals, std::move(progress));
-    ::RunReport(report);
-}
-
 namespace {
 enum { Hyper = 1, Grade1, Grade1Drugs, Grade2, Grade2Drugs, Grade3, Grade3Drugs };
 }

@@ -7,7 +7,6 @@
 class TReport4 : public TSummaryReport {
 public:
     using TSummaryReport::TSummaryReport;
-    static void RunReport(QSqlDatabase db, const QStringList& params, int decimals, TProgressCallback progress);
     // The report's counters in the order of Counts() after the total; other reports that
     // show its figures count with these.
     static std::vector<TCounterCondition> CounterConditions();

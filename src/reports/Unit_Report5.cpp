@@ -9,12 +9,6 @@ const char* const kCardFamily[] = {"fatherhyper", "motherhyper", "fatherstenokar
                                    "fatherpochki", "motherpochki"};
 }
 
-void TReport5::RunReport(QSqlDatabase db, const QStringList& params, int decimals, TProgressCallback progress)
-{
-    TReport5 report(std::move(db), params, decimals, std::move(progress));
-    ::RunReport(report);
-}
-
 void TReport5::ParseParameters()
 {
     TPatientList::ParseParameters();

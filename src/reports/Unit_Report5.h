@@ -6,7 +6,6 @@
 class TReport5 : public TPatientList {
 public:
     using TPatientList::TPatientList;
-    static void RunReport(QSqlDatabase db, const QStringList& params, int decimals, TProgressCallback progress);
 
 protected:
     void ParseParameters() override;

@@ -1,11 +1,5 @@
 #include "reports/Unit_Report6.h"
 
-void TReport6::RunReport(QSqlDatabase db, const QStringList& params, int decimals, TProgressCallback progress)
-{
-    TReport6 report(std::move(db), params, decimals, std::move(progress));
-    ::RunReport(report);
-}
-
 void TReport6::ParseParameters()
 {
     TPatientList::ParseParameters();

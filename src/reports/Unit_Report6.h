@@ -6,7 +6,6 @@
 class TReport6 : public TPatientList {
 public:
     using TPatientList::TPatientList;
-    static void RunReport(QSqlDatabase db, const QStringList& params, int decimals, TProgressCallback progress);
 
     // The columns TReport6 and TReport7 share, up to the note; sugarHead differs.
     static std::vector<TListColumn> CommonColumns(const QString& sugarHead);

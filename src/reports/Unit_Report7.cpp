@@ -1,11 +1,5 @@
 #include "reports/Unit_Report7.h"
 
-void TReport7::RunReport(QSqlDatabase db, const QStringList& params, int decimals, TProgressCallback progress)
-{
-    TReport7 report(std::move(db), params, decimals, std::move(progress));
-    ::RunReport(report);
-}
-
 void TReport7::ParseParameters()
 {
     TPatientList::ParseParameters();

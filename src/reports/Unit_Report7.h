@@ -6,7 +6,6 @@
 class TReport7 : public TReport6 {
 public:
     using TReport6::TReport6;
-    static void RunReport(QSqlDatabase db, const QStringList& params, int decimals, TProgressCallback progress);
 
     // "I степень", "II степень", "III степень" or empty, both pressures within the grade.
     static QString Grade(const QVariant& hi, const QVariant& low);

@@ -1,7 +1,6 @@
 #include "reports/Unit_ReportBase.h"
-#include "app/Unit_Clock.h"
-#include "app/Unit_Dialogs.h"
-#include "app/Unit_Exceptions.h"
+#include "base/Unit_Clock.h"
+#include "base/Unit_Exceptions.h"
 #include "data/Unit_Database.h"
 #include "reports/Unit_ReportSqliteDb.h"
 #include <QFile>
@@ -194,12 +193,6 @@ void TReportTable::WriteCsv(const QString& fileName) const
 
 // ---- The report ----------------------------------------------------------------------------
 
-TReportHooks& ReportHooks()
-{
-    static TReportHooks hooks;
-    return hooks;
-}
-
 TReport::TReport(QSqlDatabase db, QStringList params, int decimals, TProgressCallback progress)
     : TReport(std::make_shared<TReportSqliteDb>(std::move(db)), std::move(params), decimals, std::move(progress))
 {
@@ -211,6 +204,17 @@ TReport::TReport(std::shared_ptr<TReportDb> db, QStringList params, int decimals
 }
 
 TReport::~TReport() = default;
+
+TReportTable TReport::CsvTable() const
+{
+    TReportTable csv;
+    csv.rows.push_back({QStringLiteral("Отчёт"), Title()});
+    csv.rows.push_back({QStringLiteral("Период"), m_params.Start.toString("dd.MM.yyyy"), m_params.Stop.toString("dd.MM.yyyy")});
+    csv.rows.push_back({QStringLiteral("Охват"), m_scopeCaption.isEmpty() ? QStringLiteral("регистр рабочего места") : m_scopeCaption});
+    csv.rows.push_back({});
+    csv.rows.insert(csv.rows.end(), m_table.rows.begin(), m_table.rows.end());
+    return csv;
+}
 
 void TReport::Build()
 {
@@ -281,25 +285,3 @@ QVariantMap TReport::Bindings() const
     return b;
 }
 
-void RunReport(TReport& report)
-{
-    auto closeWait = [] {
-        if (ReportHooks().CloseWait)
-            ReportHooks().CloseWait();
-    };
-    try {
-        report.Build();
-    } catch (...) {
-        closeWait();
-        throw;
-    }
-    closeWait();
-    if (report.Areas().Empty())
-        TDialogs::Warning(QString::fromUtf8(kEmptyAreaListText));
-    if (report.NoData()) {
-        TDialogs::Warning(QString::fromUtf8(kNoDataText));
-        return;
-    }
-    if (ReportHooks().Preview)
-        ReportHooks().Preview(report.Layout());
-}

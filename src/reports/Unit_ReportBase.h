@@ -1,12 +1,8 @@
 #pragma once
 // What the seven reports share: the report parameter list the wizard builds and its typed
 // reading (ParseParameters), the therapeutic area list as bound values (BuildAreaClause),
-// percentages (PercentToDecimals), the printed table that also goes to CSV, and RunReport,
-// which collects a report, closes the wait window and hands the pages to the preview.
-//
-// The report layer knows no windows: the windows library installs the preview and the
-// wait window's closing through ReportHooks(); without them (the command line) a report
-// only collects and lays out its pages.
+// percentages (PercentToDecimals) and the printed table that also goes to CSV. A report
+// collects and lays out its pages; showing them is the windows' (ui/Widget_ReportPreview).
 #include "reports/Unit_ReportDb.h"
 #include "reports/Unit_ReportLayout.h"
 #include <QDate>
@@ -88,13 +84,6 @@ struct TReportTable {
     void WriteCsv(const QString& fileName) const; // throws EFileError
 };
 
-// The windows library's part in a report run.
-struct TReportHooks {
-    std::function<void()> CloseWait;
-    std::function<void(const TReportLayout& layout)> Preview; // returns when the preview is closed
-};
-TReportHooks& ReportHooks();
-
 extern const char* const kNoDataText;        // "НЕТ ДАННЫХ ПО ВЫБРАННЫМ ПАРАМЕТРАМ."
 extern const char* const kEmptyAreaListText; // the warning for an area list that selects nobody
 
@@ -111,6 +100,9 @@ public:
     const TAreaList& Areas() const { return *m_areas; }
     const TReportLayout& Layout() const { return m_layout; }
     const TReportTable& Table() const { return m_table; }
+    // The table as the CSV file carries it: first the report's title, its period and its
+    // scope (what the reader of a file without its pages needs), an empty line, the table.
+    TReportTable CsvTable() const;
     QString Title() const { return m_layout.Title(); }
     // Lists: the statement returned no row, so there is nothing to preview.
     virtual bool NoData() const { return false; }
@@ -151,10 +143,6 @@ private:
     TReportLayout m_layout;
     TReportTable m_table;
 };
-
-// Collects the report, closes the wait window (also when collecting fails) and shows the
-// preview, or the warning of an empty list. An area list without codes is said first.
-void RunReport(TReport& report);
 
 // The wizard's nine choices.
 // The parameter items from 8 on for a choice; source 1 sheets, 2 cards.

@@ -1,21 +1,13 @@
 #include "reports/Unit_ReportCommand.h"
-#include "app/Unit_Clock.h"
-#include "app/Unit_Exceptions.h"
+#include "base/Unit_Clock.h"
+#include "base/Unit_CommandTable.h"
+#include "base/Unit_Exceptions.h"
 #include "data/Unit_Database.h"
 #include "reports/Unit_ReportBase.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QLocale>
 #include <QTextStream>
-
-const char* const kReportCommandUsage =
-    "  velta-admin report ПАПКА ОТЧЁТ [параметры] --pdf ФАЙЛ [--csv ФАЙЛ]\n"
-    "      сформировать отчёт 1-9 мастера отчётов по базе ПАПКА/velta.db; параметры:\n"
-    "      --from ГГГГ-ММ-ДД --to ГГГГ-ММ-ДД (по умолчанию сегодня), --city НАЗВАНИЕ (по умолчанию все),\n"
-    "      --areas ТЕКСТ (\"1-100\"), --age-min N (10), --age-max N (70), --sex all|male|female (all),\n"
-    "      --source sheets|cards (для отчётов 5-9; sheets)\n";
 
 namespace {
 const int kNoData = 3;
@@ -29,53 +21,61 @@ QDate IsoDate(const QString& option, const QString& text)
 }
 } // namespace
 
-TReportOptions TReportOptions::Parse(const QStringList& args, int first,
-                                     const std::function<bool(const QString&, const QString&)>& extra)
+QList<QCommandLineOption> TReportOptions::Declared()
+{
+    return {
+        {"from", "Начало периода (по умолчанию сегодня).", "ГГГГ-ММ-ДД"},
+        {"to", "Конец периода (по умолчанию сегодня).", "ГГГГ-ММ-ДД"},
+        {"city", "Населённый пункт, как в справочнике (по умолчанию все).", "НАЗВАНИЕ"},
+        {"areas", "Участки: \"1,2,6-14\" (по умолчанию 1-100).", "ТЕКСТ"},
+        {"age-min", "Возраст от (по умолчанию 10).", "N"},
+        {"age-max", "Возраст до (по умолчанию 70).", "N"},
+        {"sex", "all, male или female (по умолчанию all).", "ПОЛ"},
+        {"source", "Для отчётов 5-9: sheets (листы обследования) или cards (карты скрининга).", "ИСТОЧНИК"},
+        {"pdf", "Файл PDF отчёта.", "ФАЙЛ"},
+        {"csv", "Файл CSV отчёта (UTF-8, разделитель \";\"); первые строки - отчёт, период и охват.", "ФАЙЛ"},
+    };
+}
+
+TReportOptions TReportOptions::FromCall(const TCommandCall& call)
 {
     TReportOptions c;
     c.from = c.to = TClock::Today();
-    for (int i = first; i < args.size(); ++i) {
-        const QString opt = args[i];
-        if (i + 1 >= args.size())
-            throw AppException(QString::fromUtf8("У параметра %1 нет значения.").arg(opt));
-        const QString v = args[++i];
-        if (opt == "--from")
-            c.from = IsoDate(opt, v);
-        else if (opt == "--to")
-            c.to = IsoDate(opt, v);
-        else if (opt == "--city")
-            c.city = v;
-        else if (opt == "--areas")
-            c.areas = v;
-        else if (opt == "--age-min")
-            c.ageMin = v;
-        else if (opt == "--age-max")
-            c.ageMax = v;
-        else if (opt == "--sex") {
-            if (v == "all")
-                c.sex = "2";
-            else if (v == "male")
-                c.sex = "1";
-            else if (v == "female")
-                c.sex = "0";
-            else
-                throw AppException(QString::fromUtf8("--sex: ожидается all, male или female, а не \"%1\".").arg(v));
-        } else if (opt == "--source") {
-            if (v == "sheets")
-                c.source = 1;
-            else if (v == "cards")
-                c.source = 2;
-            else
-                throw AppException(QString::fromUtf8("--source: ожидается sheets или cards, а не \"%1\".").arg(v));
-        } else if (opt == "--pdf")
-            c.pdf = v;
-        else if (opt == "--csv")
-            c.csv = v;
-        else if (!extra || !extra(opt, v))
-            throw AppException(QString::fromUtf8("Неизвестный параметр %1.").arg(opt));
+    if (call.IsSet("from"))
+        c.from = IsoDate("--from", call.Value("from"));
+    if (call.IsSet("to"))
+        c.to = IsoDate("--to", call.Value("to"));
+    c.city = call.Value("city");
+    if (call.IsSet("areas"))
+        c.areas = call.Value("areas");
+    if (call.IsSet("age-min"))
+        c.ageMin = call.Value("age-min");
+    if (call.IsSet("age-max"))
+        c.ageMax = call.Value("age-max");
+    if (call.IsSet("sex")) {
+        const QString v = call.Value("sex");
+        if (v == "all")
+            c.sex = "2";
+        else if (v == "male")
+            c.sex = "1";
+        else if (v == "female")
+            c.sex = "0";
+        else
+            throw AppException(QString::fromUtf8("--sex: ожидается all, male или female, а не \"%1\".").arg(v));
     }
-    if (c.pdf.isEmpty())
-        throw AppException(QString::fromUtf8("Укажите файл отчёта: --pdf ФАЙЛ."));
+    if (call.IsSet("source")) {
+        const QString v = call.Value("source");
+        if (v == "sheets")
+            c.source = 1;
+        else if (v == "cards")
+            c.source = 2;
+        else
+            throw AppException(QString::fromUtf8("--source: ожидается sheets или cards, а не \"%1\".").arg(v));
+    }
+    c.pdf = call.Value("pdf");
+    c.csv = call.Value("csv");
+    if (c.pdf.isEmpty() && c.csv.isEmpty())
+        throw AppException(QString::fromUtf8("Укажите файл отчёта: --pdf ФАЙЛ и/или --csv ФАЙЛ."));
     CheckReportPeriod(c.from, c.to); // the region page too, which takes no parameter list
     return c;
 }
@@ -98,37 +98,24 @@ int WriteReportFiles(TReport& report, const TReportOptions& c)
         err << QString::fromUtf8(kNoDataText) << "\n";
         return kNoData;
     }
-    report.Layout().SaveToPdf(c.pdf);
+    if (!c.pdf.isEmpty())
+        report.Layout().SaveToPdf(c.pdf);
     if (!c.csv.isEmpty()) {
         try {
-            report.Table().WriteCsv(c.csv);
+            report.CsvTable().WriteCsv(c.csv);
         } catch (...) {
-            QFile::remove(c.pdf);
+            if (!c.pdf.isEmpty())
+                QFile::remove(c.pdf);
             throw;
         }
     }
-    out << QString::fromUtf8("Отчёт «%1» записан в %2, страниц: %3.\n")
-               .arg(report.Title(), c.pdf)
-               .arg(report.Layout().PageCount());
+    if (!c.pdf.isEmpty())
+        out << QString::fromUtf8("Отчёт «%1» записан в %2, страниц: %3.\n")
+                   .arg(report.Title(), c.pdf)
+                   .arg(report.Layout().PageCount());
+    if (!c.csv.isEmpty())
+        out << QString::fromUtf8("Таблица отчёта «%1» записана в %2.\n").arg(report.Title(), c.csv);
     return 0;
-}
-
-int RunWithReportApplication(int argc, char** argv, const std::function<int(const QStringList&)>& run)
-{
-    // Fonts and the PDF writer need the GUI application, never a screen.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    QLocale system = QLocale::system();
-    if (system.language() == QLocale::C)
-        system = QLocale(QLocale::Russian, QLocale::Russia);
-    QLocale::setDefault(system);
-    try {
-        return run(app.arguments().mid(2));
-    } catch (const std::exception& e) {
-        QTextStream(stderr) << ExceptionText(e) << "\n";
-        return 1;
-    }
 }
 
 namespace {
@@ -144,15 +131,16 @@ QStringList FindCity(QSqlDatabase& db, const QString& name)
     return {q.value(0).toString(), q.value(1).toString()};
 }
 
-int Run(const QStringList& args)
+} // namespace
+
+int RunAdminReport(const TCommandCall& call)
 {
-    if (args.size() < 2)
-        throw AppException(QString::fromUtf8("Укажите папку базы данных и номер отчёта."));
+    const QStringList args = call.Args();
     bool ok = false;
     const int choice = args[1].toInt(&ok);
     if (!ok || choice < 1 || choice > 9)
         throw AppException(QString::fromUtf8("Неизвестный отчёт \"%1\": укажите номер от 1 до 9.").arg(args[1]));
-    const TReportOptions c = TReportOptions::Parse(args, 2);
+    const TReportOptions c = TReportOptions::FromCall(call);
     const QString file = QDir(args[0]).filePath("velta.db");
     if (!TDatabase::HasWorkstationTable(file, "Document"))
         throw AppException(QString::fromUtf8("В папке \"%1\" нет базы данных рабочего места velta.db.").arg(args[0]));
@@ -163,10 +151,4 @@ int Run(const QStringList& args)
     const QStringList params = c.Items(c.city.isEmpty() ? QStringList() : FindCity(db, c.city), choice);
     std::unique_ptr<TReport> report = CreateReport(choice, db, params, 2);
     return WriteReportFiles(*report, c);
-}
-} // namespace
-
-int RunAdminReportCommand(int argc, char** argv)
-{
-    return RunWithReportApplication(argc, argv, Run);
 }

@@ -1,17 +1,17 @@
 #pragma once
-// velta-admin report FOLDER CHOICE [options] --pdf FILE [--csv FILE]: a report of the
-// wizard without a screen. Runs its own application object (offscreen), so call it from
-// main() before any other is made.
-int RunAdminReportCommand(int argc, char** argv);
-
+// The report commands without a screen: velta-admin report FOLDER CHOICE and (over the
+// region's database) velta-centre report. Both take the wizard's parameters as the options
+// below and write the report's PDF, its CSV, or both.
+#include <QCommandLineOption>
 #include <QDate>
+#include <QList>
 #include <QStringList>
-#include <functional>
 
+class TCommandCall;
 class TReport;
 
-// The report's options as both command lines take them (velta-admin report and
-// velta-centre report): the parameters of the wizard, the data source and the files.
+// The report's options as both command lines take them: the parameters of the wizard, the
+// data source and the files.
 struct TReportOptions {
     QDate from, to;
     QString city; // empty for every city
@@ -21,22 +21,19 @@ struct TReportOptions {
     int source = 1;
     QString pdf, csv;
 
-    // Reads args from index first on; an option the report does not know goes to extra,
-    // which returns false for one it does not know either. Throws AppException.
-    static TReportOptions Parse(const QStringList& args, int first,
-                                const std::function<bool(const QString& option, const QString& value)>& extra = {});
+    // The options' declarations, for a command's entry.
+    static QList<QCommandLineOption> Declared();
+    // Reads them from a call; throws AppException for a bad value, a period that ends
+    // before it begins, or neither file asked for.
+    static TReportOptions FromCall(const TCommandCall& call);
     // The wizard's parameter list: city (its name as the book spells it and its identifier,
     // or none), areas, period, ages, sex, then the choice's own items.
     QStringList Items(const QStringList& city, int choice) const;
 };
 
-// Builds the report and writes its PDF and CSV: 0, or 3 when a list found nobody (said on
-// stderr, no file written). Throws on failure, leaving no PDF behind.
+// Builds the report and writes the files asked for: 0, or 3 when a list found nobody (said
+// on stderr, no file written). Throws on failure, leaving no file behind.
 int WriteReportFiles(TReport& report, const TReportOptions& options);
 
-// Runs a command line with the application object the report pages need (fonts and the PDF
-// writer, never a screen) and the locale's dates in Russian when the system names none.
-int RunWithReportApplication(int argc, char** argv, const std::function<int(const QStringList& args)>& run);
-
-// The usage lines of the command.
-extern const char* const kReportCommandUsage;
+// velta-admin report FOLDER CHOICE [options].
+int RunAdminReport(const TCommandCall& call);

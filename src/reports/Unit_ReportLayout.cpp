@@ -1,5 +1,5 @@
 #include "reports/Unit_ReportLayout.h"
-#include "app/Unit_Exceptions.h"
+#include "base/Unit_Exceptions.h"
 #include <QDir>
 #include <QFileInfo>
 #include <QFont>

@@ -1,5 +1,6 @@
 #include "ui/FormAbout.h"
-#include "app/Unit_GlobalObjects.h"
+#include "base/Unit_AppInfo.h"
+#include "ui/Unit_AppContext.h"
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>

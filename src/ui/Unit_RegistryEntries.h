@@ -4,9 +4,9 @@
 // single-patient import without it, and the external search.
 #include <QString>
 
-// The external search in patient mode with the surname typed so far: true when a registry
-// patient was confirmed, whose key is handed back.
-bool SearchExternalRegistry(const QString& surname, QString& paspor);
+// The single-patient import of the external search on the run's workstation: true when the
+// patient was taken over; an error is shown in an error box and gives false.
+bool ImportRegistryPatient(const QString& paspor);
 
 // Installs RunRegistryImport, ImportOnePatient and SearchExternalRegistry into ExplorerEntries().
 void RegisterRegistryEntries();

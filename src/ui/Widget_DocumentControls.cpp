@@ -1,6 +1,6 @@
 #include "ui/Widget_DocumentControls.h"
-#include "app/Unit_Dialogs.h"
-#include "app/Widget_Application.h"
+#include "ui/Unit_Dialogs.h"
+#include "ui/Widget_Application.h"
 #include "data/Unit_DataModule.h"
 #include "ui/form_reference.h"
 #include <QFocusEvent>

@@ -1,8 +1,8 @@
 #include "ui/Widget_ReportPreview.h"
-#include "app/Widget_FocusReturn.h"
-#include "app/Unit_Dialogs.h"
-#include "app/Unit_Exceptions.h"
-#include "app/Widget_Application.h"
+#include "ui/Widget_FocusReturn.h"
+#include "ui/Unit_Dialogs.h"
+#include "base/Unit_Exceptions.h"
+#include "ui/Widget_Application.h"
 #include "reports/Unit_ReportBase.h"
 #include "ui/FormWait.h"
 #include <QAction>
@@ -66,6 +66,35 @@ void ShowReportPreview(const TReportLayout& layout)
     }
     dialog.setWindowState(dialog.windowState() | Qt::WindowMaximized);
     dialog.exec();
+}
+
+TReportHooks& ReportHooks()
+{
+    static TReportHooks hooks;
+    return hooks;
+}
+
+void RunReport(TReport& report)
+{
+    auto closeWait = [] {
+        if (ReportHooks().CloseWait)
+            ReportHooks().CloseWait();
+    };
+    try {
+        report.Build();
+    } catch (...) {
+        closeWait();
+        throw;
+    }
+    closeWait();
+    if (report.Areas().Empty())
+        TDialogs::Warning(QString::fromUtf8(kEmptyAreaListText));
+    if (report.NoData()) {
+        TDialogs::Warning(QString::fromUtf8(kNoDataText));
+        return;
+    }
+    if (ReportHooks().Preview)
+        ReportHooks().Preview(report.Layout());
 }
 
 void InstallReportHooks()

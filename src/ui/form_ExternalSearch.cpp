@@ -1,9 +1,10 @@
 #include "ui/form_ExternalSearch.h"
 #include "ui_form_ExternalSearch.h"
-#include "app/Unit_Dialogs.h"
-#include "app/Unit_Exceptions.h"
-#include "app/Unit_GlobalObjects.h"
-#include "app/Widget_ControlUtils.h"
+#include "ui/Unit_Dialogs.h"
+#include "base/Unit_Exceptions.h"
+#include "base/Unit_AppInfo.h"
+#include "ui/Unit_AppContext.h"
+#include "ui/Widget_ControlUtils.h"
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>

@@ -6,7 +6,7 @@
 //     TExternalSearchForm search(this);
 //     if (search.RunSearch(0, {edPersonSearch->text()}))
 //         paspor = search.sqlExtSearch().Value(search.CurrentRow(), "xpaspor").toString();
-#include "app/form_Common.h"
+#include "ui/form_Common.h"
 #include "data/Unit_PersonRegister.h"
 #include "exchange/Unit_ExtSearchQuery.h"
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "ui/form_PatientSummary.h"
-#include "app/Unit_Clock.h"
-#include "app/Unit_Dialogs.h"
-#include "app/Widget_Application.h"
+#include "base/Unit_Clock.h"
+#include "ui/Unit_Dialogs.h"
+#include "ui/Widget_Application.h"
 #include "reports/Unit_PatientSummary.h"
 #include "ui/Widget_ReportPreview.h"
 #include <QDir>

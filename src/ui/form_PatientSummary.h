@@ -1,7 +1,7 @@
 #pragma once
 // The patient's summary before it is printed: the doctor's advice typed for this print, then
 // the preview (print from there) or a PDF file. Nothing typed here is stored.
-#include "app/form_Common.h"
+#include "ui/form_Common.h"
 #include <QSqlDatabase>
 #include <QVariant>
 

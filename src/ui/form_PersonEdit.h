@@ -5,7 +5,7 @@
 // numbers are optional. F6 saves after the register's checks and, for a likely duplicate
 // (same surname, name and birth date), a question; Esc closes, asking first when something
 // was typed. The rules are TPersonRegister's; the form only moves values.
-#include "app/form_Common.h"
+#include "ui/form_Common.h"
 #include "data/Unit_PersonRegister.h"
 #include <QSqlDatabase>
 #include <memory>

@@ -1,6 +1,7 @@
 #include "ui/form_Replicator.h"
-#include "app/MinModal.h"
-#include "app/form_Common.h"
+#include "ui/MinModal.h"
+#include "ui/Unit_Dialogs.h"
+#include "ui/form_Common.h"
 #include "ui/FormExportParams.h"
 #include "ui_form_Replicator.h"
 #include <QCloseEvent>
@@ -48,6 +49,11 @@ void TReplicator::SetButton(int result, const QString& caption)
 {
     m_buttonResult = result;
     ui->Button->setText(caption);
+}
+
+QString TReplicator::ChooseImportFile(const QString& caption, const QString& filter, const QString& start)
+{
+    return TDialogs::OpenFile(caption, filter, start);
 }
 
 bool TReplicator::AskExportStart(bool& customDate, QDateTime& moment)

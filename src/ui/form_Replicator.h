@@ -28,6 +28,7 @@ public:
     void SetButton(int result, const QString& caption) override;
     void SetCloseAllowed(bool allowed) override { m_closeAllowed = allowed; }
     bool AskExportStart(bool& customDate, QDateTime& moment) override;
+    QString ChooseImportFile(const QString& caption, const QString& filter, const QString& start) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

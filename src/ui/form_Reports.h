@@ -2,7 +2,7 @@
 // The report wizard "Мастер формирования отчётов": the operator picks one of nine reports
 // and the parameters they share, and the wizard runs the report, showing its progress.
 // Every choice is remembered in the settings file (section "ReportWizardForm").
-#include "app/form_Common.h"
+#include "ui/form_Common.h"
 #include <QStringList>
 #include <memory>
 

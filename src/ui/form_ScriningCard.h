@@ -14,7 +14,7 @@
 //   form_ScriningCard_Objective.cpp   pages 6 and 7: complaints, examination, laboratory
 //   form_ScriningCard_Conclusion.cpp  page 8: expert boxes, computer conclusion, dispensary
 //   form_ScriningCard_Validation.cpp  the checks before saving
-#include "app/form_Common.h"
+#include "ui/form_Common.h"
 #include "documents/Class_ScriningCard.h"
 #include <QHash>
 #include <functional>

@@ -1,6 +1,6 @@
 // Pages 2 and 3: the patient's diseases with their years, the medicines, the parents' diseases.
-#include "app/Unit_Exceptions.h"
-#include "app/Widget_ControlUtils.h"
+#include "base/Unit_Exceptions.h"
+#include "ui/Widget_ControlUtils.h"
 #include "ui/Widget_DocumentControls.h"
 #include "ui/form_ScriningCard.h"
 #include "ui/form_ScriningCard_Rows.h"

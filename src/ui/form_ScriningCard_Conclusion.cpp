@@ -1,5 +1,5 @@
 // Page 8: the expert's conclusion, the computer's conclusion and the dispensary group.
-#include "app/Widget_Application.h"
+#include "ui/Widget_Application.h"
 #include "data/Unit_DataModule.h"
 #include "ui/Widget_DocumentControls.h"
 #include "ui/form_ScriningCard.h"

@@ -1,5 +1,5 @@
 // Page 4: alcohol, smoking, cough and sputum.
-#include "app/Widget_ControlUtils.h"
+#include "ui/Widget_ControlUtils.h"
 #include "ui/Widget_DocumentControls.h"
 #include "ui/form_ScriningCard.h"
 #include "ui_form_ScriningCard.h"

@@ -1,5 +1,5 @@
 // Pages 6 and 7: complaints, the objective examination and the laboratory values.
-#include "app/Widget_ControlUtils.h"
+#include "ui/Widget_ControlUtils.h"
 #include "ui/Widget_DocumentControls.h"
 #include "ui/form_ScriningCard.h"
 #include "ui/form_ScriningCard_Rows.h"

@@ -1,7 +1,7 @@
 // Page 5: the chest-pain questionnaire of Rose. Each question appears only once the answers
 // before it call for it; the rules run on a click and, from the refresh, on every tick the
 // card's values make.
-#include "app/Widget_ControlUtils.h"
+#include "ui/Widget_ControlUtils.h"
 #include "ui/Widget_DocumentControls.h"
 #include "ui/form_ScriningCard.h"
 #include "ui_form_ScriningCard.h"

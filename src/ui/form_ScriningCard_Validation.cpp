@@ -1,5 +1,5 @@
 // The checks before saving: what the card needs filled in, in the order the operator is told.
-#include "app/Unit_Dialogs.h"
+#include "ui/Unit_Dialogs.h"
 #include "ui/Widget_DocumentControls.h"
 #include "ui/form_ScriningCard.h"
 #include "ui/form_ScriningCard_Rows.h"

@@ -1,8 +1,9 @@
 #include "ui/form_SetSettings.h"
-#include "app/Unit_Dialogs.h"
-#include "app/Unit_FileLocations.h"
-#include "app/Unit_GlobalObjects.h"
-#include "app/kaStickingBevel.h"
+#include "ui/Unit_Dialogs.h"
+#include "base/Unit_FileLocations.h"
+#include "base/Unit_AppInfo.h"
+#include "ui/Unit_AppContext.h"
+#include "ui/kaStickingBevel.h"
 #include "ui_form_SetSettings.h"
 #include <QApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 // The settings window: the four storage locations of the workstation, chosen only through
 // folder-browse dialogs. A server installation shows only the two exchange folders.
-#include "app/form_Common.h"
+#include "ui/form_Common.h"
 #include <memory>
 
 namespace Ui { class SetSettingsForm; }

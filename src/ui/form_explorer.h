@@ -1,7 +1,7 @@
 #pragma once
 // The main window: the register of patients on the left, the current patient's details and
 // document lists on the right, and every command of the workstation.
-#include "app/form_Common.h"
+#include "ui/form_Common.h"
 #include <QMainWindow>
 #include <memory>
 

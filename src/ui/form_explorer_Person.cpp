@@ -1,9 +1,9 @@
 // The main window's patient commands: registering and editing a patient by hand, the history
 // page and the patient's summary.
-#include "app/Unit_Clock.h"
-#include "app/Unit_Dialogs.h"
-#include "app/Unit_GlobalObjects.h"
-#include "app/Widget_Application.h"
+#include "base/Unit_Clock.h"
+#include "ui/Unit_Dialogs.h"
+#include "base/Unit_AppInfo.h"
+#include "ui/Widget_Application.h"
 #include "data/Unit_DataModule.h"
 #include "reports/Unit_PatientSummary.h"
 #include "ui/Unit_ExplorerEntries.h"

@@ -1,10 +1,10 @@
 #include "ui/form_primary_inspection.h"
-#include "app/Widget_FocusReturn.h"
-#include "app/Unit_Clock.h"
-#include "app/Unit_Dialogs.h"
-#include "app/Unit_Exceptions.h"
-#include "app/Widget_ControlUtils.h"
-#include "app/Widget_DateInput.h"
+#include "ui/Widget_FocusReturn.h"
+#include "base/Unit_Clock.h"
+#include "ui/Unit_Dialogs.h"
+#include "base/Unit_Exceptions.h"
+#include "ui/Widget_ControlUtils.h"
+#include "ui/Widget_DateInput.h"
 #include "data/Unit_DataModule.h"
 #include "ui/Unit_ExplorerEntries.h"
 #include "ui/Widget_DocumentControls.h"
@@ -14,6 +14,9 @@
 #include <QLocale>
 
 namespace {
+// A sheet the database refused: said before the engine's own message.
+const char* const kInsertFailed = "Произошла ошибка при попытке записи новых данных. Обратитесь к разработчику.";
+const char* const kUpdateFailed = "Произошла ошибка при попытке обновить данные. Обратитесь к разработчику.";
 const char* const kTitle = "Лист первичного обследования : ";
 const char* const kNoMedicine = "Не указан гипотензивный препарат";
 const char* const kNoDose = "Не указана дозировка препарата №%1";
@@ -562,7 +565,12 @@ void TPrimaryInspectionForm::btnNewClick()
 {
     if (!Save(QStringLiteral("Записать как НОВЫЙ ДОКУМЕНТ ?")))
         return;
-    DM()->InsertPrimaryInspection(m_sheet);
+    try {
+        DM()->InsertPrimaryInspection(m_sheet);
+    } catch (...) {
+        TDialogs::Error(QString::fromUtf8(kInsertFailed));
+        throw;
+    }
     done(SavedAsNew);
 }
 
@@ -570,10 +578,16 @@ void TPrimaryInspectionForm::btnUpdateClick()
 {
     if (!Save(QStringLiteral("Обновить информацию в Базе Данных ?")))
         return;
-    if (m_sheet.DocLID() != 0)
-        DM()->UpdatePrimaryInspection(m_sheet);
-    else
-        DM()->InsertPrimaryInspection(m_sheet);
+    const bool update = m_sheet.DocLID() != 0;
+    try {
+        if (update)
+            DM()->UpdatePrimaryInspection(m_sheet);
+        else
+            DM()->InsertPrimaryInspection(m_sheet);
+    } catch (...) {
+        TDialogs::Error(QString::fromUtf8(update ? kUpdateFailed : kInsertFailed));
+        throw;
+    }
     done(SavedOver);
 }
 

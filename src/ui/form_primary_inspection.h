@@ -4,7 +4,7 @@
 // control is written from the sheet when the sheet reports a change, and each value goes into
 // the sheet when the focus leaves its control; the sheet checks the values and computes the
 // conclusion, the data module loads and stores it.
-#include "app/form_Common.h"
+#include "ui/form_Common.h"
 #include "documents/Class_PIList.h"
 #include <memory>
 

@@ -1,7 +1,7 @@
 #include "ui/form_reference.h"
 #include "ui_form_reference.h"
-#include "app/Widget_ControlUtils.h"
-#include "app/kaStickingBevel.h"
+#include "ui/Widget_ControlUtils.h"
+#include "ui/kaStickingBevel.h"
 #include <QHash>
 #include <QHeaderView>
 #include <QSqlRecord>

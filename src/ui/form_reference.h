@@ -7,8 +7,8 @@
 //     if (const TReferenceChoice c = picker.PickReference(TReferenceKind::Medicine, edPrep1->text())) {
 //         // c.Id is the mprGID; c.Row.value("mprName1"), "MprDose", "MprDoseDay" fill the edits
 //     }
-#include "app/Unit_Exceptions.h"
-#include "app/form_Common.h"
+#include "base/Unit_Exceptions.h"
+#include "ui/form_Common.h"
 #include "data/Unit_ReferenceQuery.h"
 #include <QSqlRecord>
 #include <QVariant>

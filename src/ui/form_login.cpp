@@ -1,9 +1,10 @@
-#include "access/form_login.h"
+#include "ui/form_login.h"
 #include "access/Unit_HospitalList.h"
 #include "access/Unit_Security.h"
-#include "app/Unit_Dialogs.h"
-#include "app/Unit_GlobalObjects.h"
-#include "app/Widget_ControlUtils.h"
+#include "ui/Unit_Dialogs.h"
+#include "base/Unit_AppInfo.h"
+#include "ui/Unit_AppContext.h"
+#include "ui/Widget_ControlUtils.h"
 #include "ui_form_login.h"
 #include <QApplication>
 #include <QKeyEvent>
@@ -37,7 +38,7 @@ TLoginForm::~TLoginForm() { DetachWindowHandlers(this); }
 void TLoginForm::FillHospitalList()
 {
     try {
-        for (const THospitalItem& h : ReadHospitalList())
+        for (const THospitalItem& h : ReadHospitalList(AppInfo() ? AppInfo()->MainDatabaseFile() : QString()))
             ui->edHospital->addItem(h.MU, h.HspGID);
     } catch (const std::exception& e) {
         // The operator still learns why the list is empty; the login itself may work.
@@ -115,7 +116,13 @@ void TLoginForm::btnOKClick()
         return;
     TAppInfo* info = AppInfo();
     TOperatorIdentity identity;
-    if (!info || !Authenticate(ui->edUserName->text(), ui->edPassword->text(), identity)) {
+    bool known = false;
+    try {
+        known = info && Authenticate(ui->edUserName->text(), ui->edPassword->text(), identity, info->MainDatabaseFile());
+    } catch (const std::exception& e) {
+        ShowExceptionMessage(e);
+    }
+    if (!known) {
         TDialogs::Error(QStringLiteral("Отказано в доступе."));
         return;
     }
@@ -131,7 +138,13 @@ void TLoginForm::btnOKClick()
         TDialogs::Warning(QStringLiteral("Новый пароль не совпадает с повторенным!"));
         return;
     }
-    if (ChangePassword(info->UserGID, ui->edNewPassword->text())) {
+    bool changed = false;
+    try {
+        changed = ChangePassword(info->UserGID, ui->edNewPassword->text(), info->MainDatabaseFile());
+    } catch (const std::exception& e) {
+        ShowExceptionMessage(e);
+    }
+    if (changed) {
         TDialogs::Information(QStringLiteral("Пароль изменен успешно."));
         accept();
     } else {

@@ -1,4 +1,4 @@
-#include "app/kaStickingBevel.h"
+#include "ui/kaStickingBevel.h"
 #include <QEvent>
 #include <QPainter>
 

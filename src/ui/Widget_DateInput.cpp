@@ -1,5 +1,5 @@
-#include "app/Widget_DateInput.h"
-#include "app/Unit_Clock.h"
+#include "ui/Widget_DateInput.h"
+#include "base/Unit_Clock.h"
 #include <QBoxLayout>
 #include <QDateEdit>
 #include <QGridLayout>

@@ -2,7 +2,7 @@
 // The login window, also the window in which an operator changes his password.
 // Start-up runs ShowLogin(); the main window runs the password change:
 //     TLoginForm f; f.SetMode(TLoginForm::ModePasswordChange); f.exec();
-#include "app/form_Common.h"
+#include "ui/form_Common.h"
 #include <memory>
 
 namespace Ui { class LoginForm; }

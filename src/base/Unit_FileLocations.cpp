@@ -1,4 +1,4 @@
-#include "app/Unit_FileLocations.h"
+#include "base/Unit_FileLocations.h"
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryFile>

@@ -1,5 +1,5 @@
-#include "app/Unit_AIS_VELTA_UTILS.h"
-#include "app/Unit_Exceptions.h"
+#include "base/Unit_AIS_VELTA_UTILS.h"
+#include "base/Unit_Exceptions.h"
 #include <QLocale>
 #include <cmath>
 

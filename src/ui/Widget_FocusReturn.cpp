@@ -1,4 +1,4 @@
-#include "app/Widget_FocusReturn.h"
+#include "ui/Widget_FocusReturn.h"
 #include <QApplication>
 #include <QEvent>
 

@@ -1,6 +1,7 @@
-#include "app/form_Common.h"
-#include "app/Unit_GlobalObjects.h"
-#include "app/kaStickingBevel.h"
+#include "ui/form_Common.h"
+#include "base/Unit_AppInfo.h"
+#include "ui/Unit_AppContext.h"
+#include "ui/kaStickingBevel.h"
 #include <QApplication>
 #include <QAbstractSpinBox>
 #include <QKeyEvent>

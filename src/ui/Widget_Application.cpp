@@ -1,7 +1,7 @@
-#include "app/Widget_Application.h"
-#include "app/Unit_Dialogs.h"
-#include "app/Unit_Exceptions.h"
-#include "app/Widget_FocusReturn.h"
+#include "ui/Widget_Application.h"
+#include "ui/Unit_Dialogs.h"
+#include "base/Unit_Exceptions.h"
+#include "ui/Widget_FocusReturn.h"
 
 TVeltaApplication::TVeltaApplication(int& argc, char** argv) : QApplication(argc, argv)
 {

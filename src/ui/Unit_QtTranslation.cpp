@@ -1,4 +1,4 @@
-#include "app/Unit_QtTranslation.h"
+#include "ui/Unit_QtTranslation.h"
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QTranslator>

@@ -1,5 +1,5 @@
-#include "app/Widget_DialogPresenter.h"
-#include "app/Widget_FocusReturn.h"
+#include "ui/Widget_DialogPresenter.h"
+#include "ui/Widget_FocusReturn.h"
 #include <QApplication>
 #include <QFileDialog>
 #include <QMap>

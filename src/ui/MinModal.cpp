@@ -1,4 +1,4 @@
-#include "app/MinModal.h"
+#include "ui/MinModal.h"
 #include <QApplication>
 #include <QEvent>
 

@@ -17,6 +17,13 @@ struct TStartupWindows {
     std::function<void()> SetTitle;         // the task bar's title
 };
 
+// The locations: read from the settings; when they are missing or wrong the operator is
+// told so and the settings window opens. false: the program ends.
+bool CheckLocations(TAppInfo& info, const TStartupWindows& windows);
+// A workstation database without operators or without reference books asks for the first-
+// run imports. false: the program ends.
+bool CheckFirstRun(TAppInfo& info, const TStartupWindows& windows);
+
 // Runs steps 2 to 8 on a settings object made by the caller (step 1). Returns the exit
 // code: 0 after a normal end or a cancelled login, 1 after a check that stopped the program.
 int RunStartup(TAppInfo& info, const TStartupWindows& windows);

@@ -1,5 +1,5 @@
-#include "app/Unit_IniFile.h"
-#include "app/Unit_Exceptions.h"
+#include "base/Unit_IniFile.h"
+#include "base/Unit_Exceptions.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>

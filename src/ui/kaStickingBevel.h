@@ -2,7 +2,7 @@
 // A frame drawn around another control (the focus frame of the windows). It lives in the
 // framed control's parent, is always the control's bounds grown by WeightOfLine + Spacing
 // on every side, follows the control's moves and size changes, and lets the mouse through.
-#include "app/Unit_Exceptions.h"
+#include "base/Unit_Exceptions.h"
 #include <QColor>
 #include <QPointer>
 #include <QWidget>

@@ -1,4 +1,5 @@
-#include "app/Unit_Dialogs.h"
+#include "ui/Unit_Dialogs.h"
+#include "base/Unit_Exceptions.h"
 #include <QQueue>
 #include <cstdio>
 
@@ -98,4 +99,9 @@ void TDialogs::ClearAsked()
     g_asked.clear();
     g_answers.clear();
     g_paths.clear();
+}
+
+void ShowExceptionMessage(const std::exception& e)
+{
+    TDialogs::Error(ExceptionText(e));
 }

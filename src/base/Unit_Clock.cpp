@@ -1,4 +1,4 @@
-#include "app/Unit_Clock.h"
+#include "base/Unit_Clock.h"
 
 namespace { QDateTime g_fixed; }
 

@@ -1,5 +1,5 @@
-#include "app/Widget_ControlUtils.h"
-#include "app/Unit_AIS_VELTA_UTILS.h"
+#include "ui/Widget_ControlUtils.h"
+#include "base/Unit_AIS_VELTA_UTILS.h"
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QProxyStyle>

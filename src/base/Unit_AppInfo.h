@@ -2,22 +2,14 @@
 // The settings object: reader and writer of the settings file, keeper of the four storage
 // locations and the database aliases, holder of the login context. One lives for the whole
 // run (AppInfo()); the start-up creates it before anything else.
-#include "app/Unit_AliasRegistry.h"
-#include "app/Unit_FileLocations.h"
-#include "app/Unit_IniFile.h"
+#include "base/Unit_AliasRegistry.h"
+#include "base/Unit_FileLocations.h"
+#include "base/Unit_IniFile.h"
 #include <QVariant>
 #include <functional>
 #include <memory>
 
 extern const char* const kAppTitle; // "АИС VELTA (подсистема сбора анкетных данных)"
-
-// What the start-up asks of parts outside the settings object. An unset hook counts as a
-// refusal (the settings window cancelled, a first-run import failed).
-struct TStartupHooks {
-    std::function<bool()> RunSettings;     // the settings window; true when confirmed
-    std::function<bool()> RunScriptImport; // first run: operators from an SQL script
-    std::function<bool()> RunServerImport; // first run: reference books from a server archive
-};
 
 class TAppInfo : public TIniFile {
 public:
@@ -58,11 +50,11 @@ public:
     int HspGID = 0;
     int UserLevel = 0;
 
-    TStartupHooks Hooks;
-
     void CheckAliases();
-    bool CheckLocations();  // false: the program ends
-    bool CheckFirstRun();   // false: the program ends
+    // Reads the four locations from the aliases and the settings; true when they name
+    // existing folders (the main and reference ones may be unset on a server), and then
+    // writes them back in the current form.
+    bool ReadLocations();
     void SaveLocations();
     // Writes the settings section "Workstation-To-Server Replicated Tables" with the tables
     // this workstation itself writes (DefaultExportTables) when the settings file has no such
@@ -76,7 +68,6 @@ public:
 
 private:
     bool LocationsValid() const;
-    bool RunFirstRunImport(const std::function<bool()>& hook);
 
     TAliasRegistry m_aliases;
     QString m_logFolder;
@@ -86,16 +77,3 @@ private:
     QString m_exportDBPath = "/";
     QStringList m_exportTableList;
 };
-
-// The single settings object of the run; null before the start-up creates it.
-TAppInfo* AppInfo();
-void SetAppInfo(TAppInfo* info);
-
-// Shows an error's message in an error box with an OK button.
-void ShowExceptionMessage(const std::exception& e);
-// Null stays null; anything else: its text in upper case (Cyrillic too), stripped of
-// leading and trailing blanks and control characters.
-QVariant NormalizeValue(const QVariant& value);
-// Open or close the data module's connection, when the data module exists.
-void OpenMainDatabase();
-void CloseMainDatabase();

@@ -1,24 +1,15 @@
-#include "app/Unit_GlobalObjects.h"
-#include "app/Unit_Dialogs.h"
-#include "app/Unit_Exceptions.h"
-#include "data/Unit_Database.h"
+#include "base/Unit_AppInfo.h"
 #include <QDir>
 #include <QFileInfo>
-#include <QSqlQuery>
 
 const char* const kAppTitle = "АИС VELTA (подсистема сбора анкетных данных)";
 
 namespace {
-TAppInfo* g_appInfo = nullptr;
-
 const char* const kFixedExportTables[] = {"Brigade", "Brighsp", "Diagnosis", "Doctype", "Hospital", "Hosptype",
                                           "Medpreparat", "Medprepgroup", "Operator", "Region", "Workstation"};
 
 QString FolderOf(const QString& file) { return TAppInfo::IncludeTrailingSlash(QFileInfo(file).absolutePath()); }
 }
-
-TAppInfo* AppInfo() { return g_appInfo; }
-void SetAppInfo(TAppInfo* info) { g_appInfo = info; }
 
 TAppInfo::TAppInfo(const TFileLocations& where) : TAppInfo(where.SettingsFile, where.AliasFile, where.LogFolder) {}
 
@@ -80,22 +71,14 @@ bool TAppInfo::LocationsValid() const
     return true;
 }
 
-bool TAppInfo::CheckLocations()
+bool TAppInfo::ReadLocations()
 {
     m_mainDBPath = IncludeTrailingSlash(m_aliases.AliasPath(MainAlias));
     m_polyDBPath = IncludeTrailingSlash(m_aliases.AliasPath(PolyAlias));
     m_importDBPath = IncludeTrailingSlash(ReadString("Settings", ImportKey, QString()));
     m_exportDBPath = IncludeTrailingSlash(ReadString("Settings", ExportKey, QString()));
-    if (LocationsValid()) {
-        SaveLocations();
-        return true;
-    }
-    TDialogs::Error("Отсутствует или неверна информация о расположении Баз Данных. После нажатия кнопки ОК "
-                    "появиться окно для настройки.");
-    if (!Hooks.RunSettings || !Hooks.RunSettings()) {
-        TDialogs::Error("Без указания Баз Данных дальнейшее выполнение программы невозможно!");
+    if (!LocationsValid())
         return false;
-    }
     SaveLocations();
     return true;
 }
@@ -125,73 +108,4 @@ void TAppInfo::SaveLocations()
     WriteString("Settings", ExportKey, m_exportDBPath);
     if (aliasFailure)
         std::rethrow_exception(aliasFailure);
-}
-
-bool TAppInfo::RunFirstRunImport(const std::function<bool()>& hook)
-{
-    bool ok = false;
-    try {
-        ok = hook && hook();
-    } catch (const std::exception&) {
-        ok = false;
-    }
-    if (!ok)
-        TDialogs::Error("Ошибка первого запуска приложения. \r\nДальнейшее выполнение приложения не возможно. "
-                        "\r\nОбратитесь к разработчику.");
-    return ok;
-}
-
-bool TAppInfo::CheckFirstRun()
-{
-    const auto count = [this](const QString& sql) {
-        TScopedConnection c("velta_firstrun", MainDatabaseFile(), TDatabase::ReadOnly);
-        QSqlQuery q(c.Db());
-        TDatabase::Exec(q, sql);
-        return q.next() ? q.value(0).toInt() : 0;
-    };
-    try {
-        if (!TDatabase::HasWorkstationTable(MainDatabaseFile(), "Operator")) {
-            TDialogs::Error("Отсутствует таблица с данными об операторах. \r\nДальнейшее выполнение приложения не "
-                            "возможно. \r\nОбратитесь к разработчику.");
-            return false;
-        }
-        if (count("select count(UserGID) from operator") == 0) {
-            TDialogs::Warning("Обнаружен первый запуск приложения. Необходимо \r\nвнести информацию об операторах. "
-                              "После нажатия \r\nкнопки ОК выполните это действие.");
-            if (!RunFirstRunImport(Hooks.RunScriptImport))
-                return false;
-        }
-        if (count("select count(MprGID) from MedPreparat") == 0) {
-            TDialogs::Warning("Обнаружен первый запуск приложения. Необходимо \r\nвнести информацию справочников. "
-                              "После нажатия \r\nкнопки ОК выполните это действие.");
-            if (!RunFirstRunImport(Hooks.RunServerImport))
-                return false;
-        }
-    } catch (const std::exception& e) {
-        // A damaged database: the start-up cannot go on.
-        ShowExceptionMessage(e);
-        return false;
-    }
-    return true;
-}
-
-void ShowExceptionMessage(const std::exception& e)
-{
-    TDialogs::Error(ExceptionText(e));
-}
-
-QVariant NormalizeValue(const QVariant& value)
-{
-    if (value.isNull())
-        return value;
-    // Trimmed before upper-casing (the same result, as no letter becomes a blank): text that is
-    // already upper case and trimmed, as most of a registry is, is then never copied.
-    const QString s = value.toString();
-    const auto blankOrControl = [](QChar c) { return c.isSpace() || c.category() == QChar::Other_Control; };
-    qsizetype b = 0, e = s.size();
-    while (b < e && blankOrControl(s[b]))
-        ++b;
-    while (e > b && blankOrControl(s[e - 1]))
-        --e;
-    return QVariant(s.mid(b, e - b).toUpper());
 }

@@ -1,4 +1,4 @@
-#include "app/Unit_Exceptions.h"
+#include "base/Unit_Exceptions.h"
 
 QString ExceptionText(const std::exception& e)
 {

@@ -6,6 +6,7 @@
 // their default button, and file dialogs are cancelled.
 #include <QList>
 #include <QString>
+#include <exception>
 #include <functional>
 
 enum class TBoxType { Error, Warning, Information, Confirmation };
@@ -62,3 +63,6 @@ public:
     static QString LastText();
     static void ClearAsked();   // also drops answers not yet used
 };
+
+// Shows an error's message in an error box with an OK button.
+void ShowExceptionMessage(const std::exception& e);

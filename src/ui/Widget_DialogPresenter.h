@@ -1,7 +1,7 @@
 #pragma once
 // The real dialogs behind the dialog seam: message boxes and the two file dialogs of the
 // window toolkit. The program installs them once at start; tests never do.
-#include "app/Unit_Dialogs.h"
+#include "ui/Unit_Dialogs.h"
 
 class TWidgetDialogPresenter : public TDialogPresenter {
 public:

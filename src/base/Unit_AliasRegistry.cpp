@@ -1,4 +1,4 @@
-#include "app/Unit_AliasRegistry.h"
+#include "base/Unit_AliasRegistry.h"
 
 void TAliasRegistry::AddStandardAlias(const QString& name, const QString& path, const QString& driver)
 {

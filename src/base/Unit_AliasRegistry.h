@@ -1,7 +1,7 @@
 #pragma once
 // The persistent registry of database aliases: an INI file with one section per alias and
 // the keys "PATH" and "DEFAULT DRIVER". Only the operations the start-up needs.
-#include "app/Unit_IniFile.h"
+#include "base/Unit_IniFile.h"
 
 class TAliasRegistry {
 public:
