@@ -10,7 +10,8 @@
 // otherwise, so that plans can be studied in psql between runs.
 #include "PgTestServer.h"
 #include "base/Unit_Clock.h"
-#include "centre/Unit_CentreRegionReport.h"
+#include "reports/Unit_ReportTable.h"
+#include "reports/Unit_RegionReport.h"
 #include "centre/Unit_CentreReportDb.h"
 #include "centre/Unit_CentreSchema.h"
 #include "centre/Unit_PgConnection.h"
@@ -226,7 +227,7 @@ void BM_RegionPage(benchmark::State& state)
 {
     auto source = Source();
     for (auto _ : state) {
-        TCentreRegionReport r(source, Params(3), 2, nullptr);
+        TRegionReport r(source, Params(3), 2, nullptr);
         r.Build();
         state.counters["examined"] = r.Total();
     }

@@ -6,6 +6,7 @@
 #include "base/Unit_Clock.h"
 #include "data/Unit_Database.h"
 #include "data/Unit_Schema.h"
+#include "reports/Unit_ReportTable.h"
 #include "reports/Unit_ReportBase.h"
 #include "reports/Unit_SummaryReport.h"
 #include <QGuiApplication>

@@ -9,7 +9,8 @@
 #include "TestSupport.h"
 #include "centre/Unit_CentreBooks.h"
 #include "centre/Unit_CentreReceive.h"
-#include "centre/Unit_CentreRegionReport.h"
+#include "reports/Unit_ReportTable.h"
+#include "reports/Unit_RegionReport.h"
 #include "centre/Unit_CentreReportDb.h"
 #include "centre/Unit_CentreReportScope.h"
 #include "centre/Unit_CentreSchema.h"
@@ -263,7 +264,7 @@ private slots:
             if (!p.city.isEmpty())
                 continue;
             auto source = Centre(TCentreReportScope::Region());
-            TCentreRegionReport page(source, Items(p, {}, 3, 1), 2, nullptr);
+            TRegionReport page(source, Items(p, {}, 3, 1), 2, nullptr);
             page.Build();
             auto r3 = CreateReport(3, source, Items(p, {}, 3, 1), 2);
             auto r4 = CreateReport(4, source, Items(p, {}, 4, 1), 2);

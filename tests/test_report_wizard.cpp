@@ -6,6 +6,7 @@
 #include "ui/Unit_Dialogs.h"
 #include "data/Unit_DataModule.h"
 #include "reports/Unit_ReportBase.h"
+#include "reports/Unit_ReportTable.h"
 #include "ui/FormWait.h"
 #include "ui/Unit_ExplorerEntries.h"
 #include "ui/Widget_ReportPreview.h"
@@ -175,7 +176,7 @@ private slots:
         QCOMPARE(w.Ticked(kSexes), QStringList{"rbtSexFemale"});
         w.Space("rbtSexFemale");
         QCOMPARE(w.Ticked(kSexes), QStringList{"rbtSexFemale"});
-        QCOMPARE(w.form->CommonItems().at(7), "0");
+        QCOMPARE(ReportItems(*ReportKindOfChoice(1), w.form->Request()).at(7), "0");
     }
 
     void allCitiesDisablesThePicker()
@@ -187,7 +188,7 @@ private slots:
         QVERIFY(!w.C<QLabel>("Label8")->isEnabled());
         w.Key(Qt::Key_F10);
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
-        QCOMPARE(w.form->CommonItems().at(0), "*");
+        QCOMPARE(ReportItems(*ReportKindOfChoice(1), w.form->Request()).at(0), "*");
         w.Space("chbAllCity");
         QVERIFY(w.C<QLineEdit>("edCity")->isEnabled());
     }
@@ -200,7 +201,7 @@ private slots:
         QCOMPARE(w.form->SelectedCityLID(), "2");
         w.PickCity(""); // cancelled: the city stays
         QCOMPARE(w.C<QLineEdit>("edCity")->text(), "ЗАРЕЧЬЕ");
-        QCOMPARE(w.form->CommonItems().mid(0, 2), QStringList({"ЗАРЕЧЬЕ", "2"}));
+        QCOMPARE(ReportItems(*ReportKindOfChoice(1), w.form->Request()).mid(0, 2), QStringList({"ЗАРЕЧЬЕ", "2"}));
     }
 
     void validationMessages()
@@ -256,7 +257,7 @@ private slots:
 
         w.Type("edUchastok", "1, 2, 6 - 14");
         w.C<QDateEdit>("edDateBegin")->setDate(QDate(2026, 1, 1));
-        QCOMPARE(w.form->CommonItems(), QStringList({"*", "0", "1,2,6-14", "01.01.2026", "10.12.2026", "10", "70", "2"}));
+        QCOMPARE(ReportItems(*ReportKindOfChoice(1), w.form->Request()), QStringList({"*", "0", "1,2,6-14", "01.01.2026", "10.12.2026", "10", "70", "2"}));
         w.Space("chbReport2");
         TDialogs::ClearAsked();
         w.Key(Qt::Key_F4);
@@ -415,7 +416,7 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), begin);
         QTest::keyClicks(begin, typed);
         QCOMPARE(begin->date(), date);
-        const QStringList items = w.form->CommonItems();
+        const QStringList items = ReportItems(*ReportKindOfChoice(1), w.form->Request());
         QCOMPARE(items[3], ShortDateText(date));
         QCOMPARE(items[4], ShortDateText(date));
     }

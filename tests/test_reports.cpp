@@ -7,6 +7,9 @@
 #include "ui/Unit_Dialogs.h"
 #include "ui/Widget_ReportPreview.h"
 #include "base/Unit_Exceptions.h"
+#include "reports/Unit_ReportTable.h"
+#include "documents/Unit_AutoDiagnosisRules.h"
+#include "documents/Unit_Hypertension.h"
 #include "reports/Unit_Report1.h"
 #include "reports/Unit_Report7.h"
 #include "reports/Unit_SummaryReport.h"
@@ -587,6 +590,53 @@ private slots:
         QCOMPARE(AskedTexts(), QStringList{QString::fromUtf8(kNoDataText)});
     }
 
+    // The one table of reports: every key once, the wizard's nine choices, the region's page
+    // only at the centre; a period that ends before it begins is refused for every caller.
+    void reportTable()
+    {
+        QStringList keys;
+        QList<int> choices;
+        for (const TReportKind& k : ReportKinds()) {
+            QVERIFY2(!keys.contains(k.key), qPrintable(k.key));
+            keys << k.key;
+            if (k.choice)
+                choices << k.choice;
+            QVERIFY(k.make && k.ownItems && !k.title.isEmpty());
+            QCOMPARE(k.workstation, k.choice != 0);
+        }
+        QCOMPARE(choices, QList<int>({1, 2, 3, 4, 5, 6, 7, 8, 9}));
+        QVERIFY(!ReportKind("region").workstation);
+        QVERIFY_THROWS_EXCEPTION(AppException, ReportKind("10"));
+        TReportRequest backwards;
+        backwards.from = QDate(2026, 12, 10);
+        backwards.to = QDate(2026, 12, 1);
+        for (const TReportKind& k : ReportKinds())
+            QVERIFY_THROWS_EXCEPTION(AppException, CreateReport(k, nullptr, backwards, 2));
+    }
+
+    void hypertensionRule_data()
+    {
+        QTest::addColumn<int>("systolic");
+        QTest::addColumn<int>("diastolic");
+        QTest::addColumn<bool>("drugs");
+        QTest::addColumn<bool>("hypertensive");
+        QTest::newRow("normal") << 139 << 89 << false << false;
+        QTest::newRow("systolic 140") << 140 << 60 << false << true;
+        QTest::newRow("diastolic 90") << 110 << 90 << false << true;
+        QTest::newRow("treated, pressure normal") << 120 << 80 << true << true;
+        QTest::newRow("not measured") << 0 << 0 << false << false;
+    }
+    void hypertensionRule()
+    {
+        QFETCH(int, systolic);
+        QFETCH(int, diastolic);
+        QFETCH(bool, drugs);
+        QFETCH(bool, hypertensive);
+        QCOMPARE(THypertension::IsHypertensive(systolic, diastolic, drugs), hypertensive);
+        // The questionnaires' diagnosis says the same.
+        QCOMPARE(PressureCode(systolic, diastolic, drugs) == "9", hypertensive);
+    }
+
     void choiceItems()
     {
         QCOMPARE(ChoiceItems(7, 2), QStringList({"160", "179", "100", "109", "Список лиц с АГ, II степень АД 160-179/100-109", "2"}));
@@ -752,6 +802,7 @@ private slots:
         QTest::newRow("csv alone") << QStringList{"2", "--from", "2026-01-01", "--to", "2026-12-31", "--city", "городск", "--csv-alone"}
                                    << 0 << "";
         QTest::newRow("unknown option") << QStringList{"2", "--colour", "red"} << 1 << "Неизвестный ключ --colour";
+        QTest::newRow("region page") << QStringList{"region"} << 1 << "только по базе данных регионального центра";
         QTest::newRow("wrong argument count") << QStringList{"2", "extra"} << 2 << "Неверное число аргументов команды report";
     }
     void command()

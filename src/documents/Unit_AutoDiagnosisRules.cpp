@@ -1,4 +1,5 @@
 #include "documents/Unit_AutoDiagnosisRules.h"
+#include "documents/Unit_Hypertension.h"
 #include "base/Unit_Clock.h"
 #include <cstdlib>
 
@@ -27,7 +28,7 @@ QString WaistCode(double waist, double hips, const QDate& birthDate)
 
 QString PressureCode(int systolic, int diastolic, bool takesMedicines)
 {
-    if (systolic >= 140 || diastolic >= 90 || takesMedicines)
+    if (THypertension::IsHypertensive(systolic, diastolic, takesMedicines))
         return QStringLiteral("9");
     if (systolic > 130 && systolic < 140 && diastolic > 83 && diastolic < 90)
         return QStringLiteral("10");

@@ -1,9 +1,10 @@
 #include "reports/Unit_Report2.h"
+#include "documents/Unit_Hypertension.h"
 
 std::vector<TCounterCondition> TReport2::Conditions() const
 {
     return {
-        TCounterCondition::BothKinds("PI.ObjCAD >= 140 or PI.ObjDAD >= 90 or PI.PinPrepAD=1"),
+        TCounterCondition::BothKinds(THypertension::SheetCondition()),
         TCounterCondition::BothKinds("PI.PinPrepAD=1"),
     };
 }

@@ -10,6 +10,12 @@ public:
     // The report's counters in the order of Counts() after the total; other reports that
     // show its figures count with these.
     static std::vector<TCounterCondition> CounterConditions();
+    // The counters by name: their index in Counts() (0 is the total examined).
+    enum TCounter : size_t {
+        Smokers = 1, Drinkers, Overweight, Underweight,
+        Hypertensive, HypertensiveSmokers, HypertensiveDrinkers, HypertensiveOverweight, HypertensiveUnderweight,
+        Healthy, HealthySmokers, HealthyDrinkers, HealthyOverweight, HealthyUnderweight,
+    };
 
 protected:
     std::vector<TCounterCondition> Conditions() const override;

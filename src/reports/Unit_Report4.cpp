@@ -1,20 +1,19 @@
 #include "reports/Unit_Report4.h"
+#include "documents/Unit_Hypertension.h"
 
-namespace {
-enum { Hyper = 1, Grade1, Grade1Drugs, Grade2, Grade2Drugs, Grade3, Grade3Drugs };
-}
 
 std::vector<TCounterCondition> TReport4::Conditions() const { return CounterConditions(); }
 
 std::vector<TCounterCondition> TReport4::CounterConditions()
 {
     // A grade is tested only for a hypertensive document, its drug count only within it.
-    const QString h = "(PI.ObjCAD>=140 or PI.ObjDAD>=90 or PI.PinPrepAD=1)";
+    const QString h = "(" + THypertension::SheetCondition() + ")";
     const QString g1 = h + " and (PI.ObjCAD>=140 or PI.ObjDAD>=90) and PI.ObjCAD<160 and PI.ObjDAD<100";
     const QString g2 = h + " and (PI.ObjCAD>=160 or PI.ObjDAD>=100) and PI.ObjCAD<180 and PI.ObjDAD<110";
     const QString g3 = h + " and (PI.ObjCAD>=180 or PI.ObjDAD>=110)";
     const QString drugs = " and PI.PinPrepAD=1";
     std::vector<TCounterCondition> c;
+    // In the order of TCounter.
     for (const QString& s : {h, g1, g1 + drugs, g2, g2 + drugs, g3, g3 + drugs})
         c.push_back(TCounterCondition::BothKinds(s));
     return c;
@@ -29,13 +28,13 @@ QStringList TReport4::TitleLines() const
 void TReport4::FillTable()
 {
     const bool any = Total() > 0;
-    const bool hyper = any && m_counts[Hyper] > 0;
+    const bool hyper = any && m_counts[Hypertensive] > 0;
     auto grade = [&](int index) { return hyper && m_counts[index] > 0; };
     auto count = [&](int index, bool shown) { return shown ? QString::number(m_counts[index]) : QStringLiteral("0"); };
     auto share = [&](int index, bool shown) { return shown ? Share(index) : QStringLiteral("0"); };
 
     AddRow(" 1.  ", " Общее количество осмотренных", QString::number(Total()), TotalShare());
-    AddRow(" 2.", " Количество выявленных лиц с артериальной гипертонией", count(Hyper, hyper), share(Hyper, hyper), 2);
+    AddRow(" 2.", " Количество выявленных лиц с артериальной гипертонией", count(Hypertensive, hyper), share(Hypertensive, hyper), 2);
     AddRow(" 3.", " Количество больных АГ 1 степени (\"мягкой\" АГ)\n САД 140-159 мм рт.ст. и или ДАД 90-99 мм рт.ст.",
            count(Grade1, grade(Grade1)), share(Grade1, grade(Grade1)), 2);
     AddRow(" 4.", " Количество больных АГ 2 степени (\"умеренной\" АГ)\n САД 160-179 мм рт.ст. и или ДАД 100-109 мм рт.ст.",

@@ -10,6 +10,9 @@ public:
     // The report's counters in the order of Counts() after the total; other reports that
     // show its figures count with these.
     static std::vector<TCounterCondition> CounterConditions();
+    // The counters by name: their index in Counts() (0 is the total examined); each grade is
+    // followed by those of its patients who took drugs.
+    enum TCounter : size_t { Hypertensive = 1, Grade1, Grade1Drugs, Grade2, Grade2Drugs, Grade3, Grade3Drugs };
 
 protected:
     std::vector<TCounterCondition> Conditions() const override;

@@ -143,12 +143,3 @@ private:
     TReportLayout m_layout;
     TReportTable m_table;
 };
-
-// The wizard's nine choices.
-// The parameter items from 8 on for a choice; source 1 sheets, 2 cards.
-QStringList ChoiceItems(int choice, int source);
-// The report of a choice 1 to 9 over a full parameter list; nullptr for another choice.
-std::unique_ptr<TReport> CreateReport(int choice, QSqlDatabase db, const QStringList& params, int decimals,
-                                      TProgressCallback progress = nullptr);
-std::unique_ptr<TReport> CreateReport(int choice, std::shared_ptr<TReportDb> db, const QStringList& params,
-                                      int decimals, TProgressCallback progress = nullptr);

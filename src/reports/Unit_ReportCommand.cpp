@@ -4,6 +4,7 @@
 #include "base/Unit_Exceptions.h"
 #include "data/Unit_Database.h"
 #include "reports/Unit_ReportBase.h"
+#include "reports/Unit_ReportSqliteDb.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -40,35 +41,36 @@ QList<QCommandLineOption> TReportOptions::Declared()
 TReportOptions TReportOptions::FromCall(const TCommandCall& call)
 {
     TReportOptions c;
-    c.from = c.to = TClock::Today();
+    TReportRequest& r = c.request;
+    r.from = r.to = TClock::Today();
     if (call.IsSet("from"))
-        c.from = IsoDate("--from", call.Value("from"));
+        r.from = IsoDate("--from", call.Value("from"));
     if (call.IsSet("to"))
-        c.to = IsoDate("--to", call.Value("to"));
-    c.city = call.Value("city");
+        r.to = IsoDate("--to", call.Value("to"));
+    r.cityName = call.Value("city");
     if (call.IsSet("areas"))
-        c.areas = call.Value("areas");
+        r.areas = call.Value("areas");
     if (call.IsSet("age-min"))
-        c.ageMin = call.Value("age-min");
+        r.ageMin = call.Value("age-min");
     if (call.IsSet("age-max"))
-        c.ageMax = call.Value("age-max");
+        r.ageMax = call.Value("age-max");
     if (call.IsSet("sex")) {
         const QString v = call.Value("sex");
         if (v == "all")
-            c.sex = "2";
+            r.sex = 2;
         else if (v == "male")
-            c.sex = "1";
+            r.sex = 1;
         else if (v == "female")
-            c.sex = "0";
+            r.sex = 0;
         else
             throw AppException(QString::fromUtf8("--sex: ожидается all, male или female, а не \"%1\".").arg(v));
     }
     if (call.IsSet("source")) {
         const QString v = call.Value("source");
         if (v == "sheets")
-            c.source = 1;
+            r.source = 1;
         else if (v == "cards")
-            c.source = 2;
+            r.source = 2;
         else
             throw AppException(QString::fromUtf8("--source: ожидается sheets или cards, а не \"%1\".").arg(v));
     }
@@ -76,16 +78,8 @@ TReportOptions TReportOptions::FromCall(const TCommandCall& call)
     c.csv = call.Value("csv");
     if (c.pdf.isEmpty() && c.csv.isEmpty())
         throw AppException(QString::fromUtf8("Укажите файл отчёта: --pdf ФАЙЛ и/или --csv ФАЙЛ."));
-    CheckReportPeriod(c.from, c.to); // the region page too, which takes no parameter list
+    CheckReportPeriod(r.from, r.to); // before any database is opened
     return c;
-}
-
-QStringList TReportOptions::Items(const QStringList& cityItems, int choice) const
-{
-    QStringList params = cityItems.isEmpty() ? QStringList{"*", "0"} : cityItems;
-    params << QString(areas).remove(' ') << ShortDateText(from) << ShortDateText(to) << ageMin << ageMax << sex;
-    params << ChoiceItems(choice, source);
-    return params;
 }
 
 int WriteReportFiles(TReport& report, const TReportOptions& c)
@@ -120,15 +114,16 @@ int WriteReportFiles(TReport& report, const TReportOptions& c)
 
 namespace {
 // The city's name as the book spells it and its identifier, found by name ignoring letter case.
-QStringList FindCity(QSqlDatabase& db, const QString& name)
+void FindCity(QSqlDatabase& db, TReportRequest& r)
 {
     QSqlQuery q(db);
     TDatabase::Prepare(q, "select CityName, CityLID from City where CityName = :name collate UNOCASE order by CityLID");
-    q.bindValue(":name", name);
+    q.bindValue(":name", r.cityName);
     TDatabase::Exec(q);
     if (!q.next())
-        throw AppException(QString::fromUtf8("Населённый пункт \"%1\" не найден в справочнике городов.").arg(name));
-    return {q.value(0).toString(), q.value(1).toString()};
+        throw AppException(QString::fromUtf8("Населённый пункт \"%1\" не найден в справочнике городов.").arg(r.cityName));
+    r.cityName = q.value(0).toString();
+    r.cityLID = q.value(1).toString();
 }
 
 } // namespace
@@ -136,19 +131,18 @@ QStringList FindCity(QSqlDatabase& db, const QString& name)
 int RunAdminReport(const TCommandCall& call)
 {
     const QStringList args = call.Args();
-    bool ok = false;
-    const int choice = args[1].toInt(&ok);
-    if (!ok || choice < 1 || choice > 9)
-        throw AppException(QString::fromUtf8("Неизвестный отчёт \"%1\": укажите номер от 1 до 9.").arg(args[1]));
-    const TReportOptions c = TReportOptions::FromCall(call);
+    const TReportKind& kind = ReportKind(args[1]);
+    if (!kind.workstation)
+        throw AppException(QString::fromUtf8("Отчёт \"%1\" строится только по базе данных регионального центра (velta-centre report).").arg(args[1]));
+    TReportOptions c = TReportOptions::FromCall(call);
     const QString file = QDir(args[0]).filePath("velta.db");
     if (!TDatabase::HasWorkstationTable(file, "Document"))
         throw AppException(QString::fromUtf8("В папке \"%1\" нет базы данных рабочего места velta.db.").arg(args[0]));
     TScopedConnection connection("velta_report", file);
     QSqlDatabase& db = connection.Db();
 
-    // The parameter list exactly as the wizard builds it.
-    const QStringList params = c.Items(c.city.isEmpty() ? QStringList() : FindCity(db, c.city), choice);
-    std::unique_ptr<TReport> report = CreateReport(choice, db, params, 2);
+    if (!c.request.cityName.isEmpty())
+        FindCity(db, c.request);
+    std::unique_ptr<TReport> report = CreateReport(kind, std::make_shared<TReportSqliteDb>(db), c.request, 2);
     return WriteReportFiles(*report, c);
 }

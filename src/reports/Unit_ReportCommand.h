@@ -6,19 +6,16 @@
 #include <QDate>
 #include <QList>
 #include <QStringList>
+#include "reports/Unit_ReportTable.h"
 
 class TCommandCall;
 class TReport;
 
-// The report's options as both command lines take them: the parameters of the wizard, the
-// data source and the files.
+// The report's options as both command lines take them: the request (the wizard's
+// parameters and the data source; the city by name, found in the book by the caller) and
+// the files.
 struct TReportOptions {
-    QDate from, to;
-    QString city; // empty for every city
-    QString areas = "1-100";
-    QString ageMin = "10", ageMax = "70";
-    QString sex = "2";
-    int source = 1;
+    TReportRequest request;
     QString pdf, csv;
 
     // The options' declarations, for a command's entry.
@@ -26,9 +23,6 @@ struct TReportOptions {
     // Reads them from a call; throws AppException for a bad value, a period that ends
     // before it begins, or neither file asked for.
     static TReportOptions FromCall(const TCommandCall& call);
-    // The wizard's parameter list: city (its name as the book spells it and its identifier,
-    // or none), areas, period, ages, sex, then the choice's own items.
-    QStringList Items(const QStringList& city, int choice) const;
 };
 
 // Builds the report and writes the files asked for: 0, or 3 when a list found nobody (said

@@ -10,6 +10,8 @@
 #include "ui/Widget_DateInput.h"
 #include "data/Unit_DataModule.h"
 #include "reports/Unit_ReportBase.h"
+#include "reports/Unit_ReportSqliteDb.h"
+#include "reports/Unit_ReportTable.h"
 #include "ui/FormWait.h"
 #include "ui/Unit_ExplorerEntries.h"
 #include "ui/Widget_ReportPreview.h"
@@ -89,6 +91,10 @@ void TReportWizardForm::FitChoiceCaptions()
     // window was drawn with) wraps and gets the lines it needs: the window grows.
     const QList<QLabel*> captions{ui->lblReport1, ui->Label11, ui->Label12, ui->Label13, ui->Label17,
                                   ui->Label20,    ui->Label21, ui->Label24, ui->Label26};
+    // The choices as the table of reports names them.
+    for (int i = 0; i < captions.size(); ++i)
+        if (const TReportKind* kind = ReportKindOfChoice(i + 1))
+            captions[i]->setText(kind->title);
     for (QLabel* caption : captions) {
         if (!caption->wordWrap() && caption->sizeHint().width() > caption->width()) {
             caption->setWordWrap(true);
@@ -179,23 +185,21 @@ void TReportWizardForm::ChooseCity()
 
 void TReportWizardForm::ShowProgress(int percent) { ui->PB->setValue(percent); }
 
-QStringList TReportWizardForm::CommonItems() const
+TReportRequest TReportWizardForm::Request() const
 {
-    QString sex = "2";
-    if (ui->rbtSexFemale->isChecked())
-        sex = "0";
-    else if (ui->rbtSexMale->isChecked())
-        sex = "1";
-    else if (ui->rbtSexAll->isChecked())
-        sex = "2";
-    return {ui->chbAllCity->isChecked() ? QStringLiteral("*") : ui->edCity->text(),
-            m_cityLID,
-            QString(ui->edUchastok->text()).remove(QChar(' ')),
-            ShortDateText(ui->edDateBegin->date()),
-            ShortDateText(ui->edDateEnd->date()),
-            ui->edAgeMin->text(),
-            ui->edAgeMax->text(),
-            sex};
+    TReportRequest r;
+    if (!ui->chbAllCity->isChecked()) {
+        r.cityName = ui->edCity->text();
+        r.cityLID = m_cityLID;
+    }
+    r.areas = ui->edUchastok->text();
+    r.from = ui->edDateBegin->date();
+    r.to = ui->edDateEnd->date();
+    r.ageMin = ui->edAgeMin->text();
+    r.ageMax = ui->edAgeMax->text();
+    r.sex = ui->rbtSexFemale->isChecked() ? 0 : ui->rbtSexMale->isChecked() ? 1 : 2;
+    r.source = ui->rbCard->isChecked() ? 2 : 1;
+    return r;
 }
 
 void TReportWizardForm::btnOKClick()
@@ -225,7 +229,7 @@ void TReportWizardForm::MakeReport()
         ShowWait(false);
         throw AppException(QString::fromUtf8(kNoArea));
     }
-    QStringList params = CommonItems();
+    const TReportRequest request = Request();
     m_busy = true;
     try {
         int choice = 0;
@@ -237,9 +241,9 @@ void TReportWizardForm::MakeReport()
             ShowWait(false);
             TDialogs::Message(TBoxType::Warning, QString::fromUtf8(kNoReport), TButton::OK);
         } else {
-            params << ChoiceItems(choice, ui->rbCard->isChecked() ? 2 : 1);
             std::unique_ptr<TReport> report =
-                CreateReport(choice, DM()->Database(), params, 2, [this](int percent) { ShowProgress(percent); });
+                CreateReport(*ReportKindOfChoice(choice), std::make_shared<TReportSqliteDb>(DM()->Database()), request, 2,
+                             [this](int percent) { ShowProgress(percent); });
             RunReport(*report);
         }
     } catch (...) {

@@ -2,6 +2,7 @@
 // The report wizard "Мастер формирования отчётов": the operator picks one of nine reports
 // and the parameters they share, and the wizard runs the report, showing its progress.
 // Every choice is remembered in the settings file (section "ReportWizardForm").
+#include "reports/Unit_ReportTable.h"
 #include "ui/form_Common.h"
 #include <QStringList>
 #include <memory>
@@ -30,7 +31,7 @@ public:
     bool Busy() const { return m_busy; }
     const QString& SelectedCityLID() const { return m_cityLID; }
     // Items 0 to 7 of the report parameter list as the window's controls give them.
-    QStringList CommonItems() const;
+    TReportRequest Request() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -5,9 +5,12 @@
 // smokers and overweight (count and share of the examined). Counted with the same rules and
 // the same counters as reports 3 and 4, grouped by the polyclinic of the workstation the
 // document came from, so the total row is what those reports give for the whole region.
+// It reads a regional database (its workstations' polyclinics), so only the centre offers it.
+#include "reports/Unit_Report3.h"
+#include "reports/Unit_Report4.h"
 #include "reports/Unit_SummaryReport.h"
 
-class TCentreRegionReport : public TSummaryReport {
+class TRegionReport : public TSummaryReport {
 public:
     using TSummaryReport::TSummaryReport;
 
@@ -17,9 +20,9 @@ public:
         std::vector<int> counts; // [0] examined, then report 3's counters, then report 4's
     };
     const std::vector<TLine>& Lines() const { return m_lines; }
-    // The index in counts of report 3's and report 4's counter i (1-based, as their Counts()).
-    static size_t Report3(size_t i) { return i; }
-    static size_t Report4(size_t i);
+    // The index in counts of report 3's and report 4's named counters.
+    static size_t Report3(TReport3::TCounter c) { return c; }
+    static size_t Report4(TReport4::TCounter c);
 
 protected:
     std::vector<TCounterCondition> Conditions() const override;

@@ -1,4 +1,4 @@
-#include "centre/Unit_CentreRegionReport.h"
+#include "reports/Unit_RegionReport.h"
 #include "reports/Unit_Report3.h"
 #include "reports/Unit_Report4.h"
 #include "reports/Unit_ReportHeader.h"
@@ -6,17 +6,13 @@
 #include <map>
 
 namespace {
-// Report 3's counters used here: smokers and overweight among the examined.
-enum { Smokers = 1, Overweight = 3 };
-// Report 4's: hypertensive, then each grade followed by its drug takers.
-enum { Hyper = 1, Grade1 = 2, Grade2 = 4, Grade3 = 6 };
 const double kHeadHeight = 16;
 const double kRowHeight = 8;
 }
 
-size_t TCentreRegionReport::Report4(size_t i) { return TReport3::CounterConditions().size() + i; }
+size_t TRegionReport::Report4(TReport4::TCounter c) { return TReport3::CounterConditions().size() + c; }
 
-std::vector<TCounterCondition> TCentreRegionReport::Conditions() const
+std::vector<TCounterCondition> TRegionReport::Conditions() const
 {
     std::vector<TCounterCondition> c = TReport3::CounterConditions();
     for (const TCounterCondition& x : TReport4::CounterConditions())
@@ -24,12 +20,12 @@ std::vector<TCounterCondition> TCentreRegionReport::Conditions() const
     return c;
 }
 
-QStringList TCentreRegionReport::TitleLines() const
+QStringList TRegionReport::TitleLines() const
 {
     return {"Выявление артериальной гипертонии и факторы риска среди осмотренных", "по поликлиникам региона"};
 }
 
-void TCentreRegionReport::CollectData()
+void TRegionReport::CollectData()
 {
     std::map<int, QString> names;
     for (const QSqlRecord& r : Db().Select("select HspGID, MU from Hospital where RgnWst = 0", {}))
@@ -69,20 +65,23 @@ void TCentreRegionReport::CollectData()
     LayOut();
 }
 
-QStringList TCentreRegionReport::Cells(const TLine& l) const
+QStringList TRegionReport::Cells(const TLine& l) const
 {
     const std::vector<int>& c = l.counts;
     const int examined = c[0];
     auto n = [&](size_t i) { return QString::number(c[i]); };
-    QStringList cells{l.name, QString::number(examined), n(Report4(Hyper)), Percent(c[Report4(Hyper)], examined)};
-    for (int g : {Grade1, Grade2, Grade3})
-        cells << n(Report4(size_t(g))) << Percent(c[Report4(size_t(g) + 1)], c[Report4(size_t(g))]);
-    cells << n(Report3(Smokers)) << Percent(c[Report3(Smokers)], examined) << n(Report3(Overweight))
-          << Percent(c[Report3(Overweight)], examined);
+    const size_t hyper = Report4(TReport4::Hypertensive);
+    QStringList cells{l.name, QString::number(examined), n(hyper), Percent(c[hyper], examined)};
+    for (const auto& [grade, drugs] : {std::pair{TReport4::Grade1, TReport4::Grade1Drugs},
+                                       std::pair{TReport4::Grade2, TReport4::Grade2Drugs},
+                                       std::pair{TReport4::Grade3, TReport4::Grade3Drugs}})
+        cells << n(Report4(grade)) << Percent(c[Report4(drugs)], c[Report4(grade)]);
+    for (const size_t factor : {Report3(TReport3::Smokers), Report3(TReport3::Overweight)})
+        cells << n(factor) << Percent(c[factor], examined);
     return cells;
 }
 
-void TCentreRegionReport::LayOut()
+void TRegionReport::LayOut()
 {
     TReportLayout& layout = PageLayout();
     layout = TReportLayout(TReportLayout::Landscape, {10, 10, 10, 10});
