@@ -152,9 +152,16 @@ private slots:
         }
     }
 
+    // The message names the database and its host, never the password of the connection string.
     void refusesUnreachableServer()
     {
-        QVERIFY_THROWS_EXCEPTION(EPgError, TPgConnection("host=/nonexistent dbname=x connect_timeout=2"));
+        try {
+            TPgConnection("host=/nonexistent dbname=region_x password=Secret-4711 connect_timeout=2");
+            QFAIL("connected to nothing");
+        } catch (const EPgError& e) {
+            QVERIFY2(e.Message().contains("region_x") && e.Message().contains("/nonexistent"), qPrintable(e.Message()));
+            QVERIFY2(!e.Message().contains("Secret-4711"), qPrintable(e.Message()));
+        }
     }
 };
 

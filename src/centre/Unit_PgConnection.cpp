@@ -57,6 +57,37 @@ QVariant TPgResult::Value(int row, const QString& column) const
     return i < 0 ? QVariant() : m_rows[row][i];
 }
 
+namespace {
+// The database a connection string names, as a message may show it: its name, host and port,
+// never its password or other settings.
+QString ShownDatabase(const QString& conninfo)
+{
+    char* error = nullptr;
+    PQconninfoOption* options = PQconninfoParse(conninfo.toUtf8().constData(), &error);
+    if (error)
+        PQfreemem(error);
+    if (!options)
+        return QString("(строка подключения не разобрана)");
+    QString name, host, port;
+    for (PQconninfoOption* o = options; o->keyword; ++o) {
+        if (!o->val)
+            continue;
+        const QByteArray key(o->keyword);
+        if (key == "dbname")
+            name = QString::fromUtf8(o->val);
+        else if (key == "host")
+            host = QString::fromUtf8(o->val);
+        else if (key == "port")
+            port = QString::fromUtf8(o->val);
+    }
+    PQconninfoFree(options);
+    QString shown = name.isEmpty() ? QString("(по умолчанию)") : name;
+    if (!host.isEmpty())
+        shown += " на " + host + (port.isEmpty() ? QString() : ":" + port);
+    return shown;
+}
+} // namespace
+
 TPgConnection::TPgConnection(const QString& conninfo) : d(std::make_unique<TImpl>())
 {
     d->conn = PQconnectdb(conninfo.toUtf8().constData());
@@ -65,7 +96,7 @@ TPgConnection::TPgConnection(const QString& conninfo) : d(std::make_unique<TImpl
         if (d->conn)
             PQfinish(d->conn);
         d->conn = nullptr;
-        throw EPgError(QString("Не удаётся подключиться к базе данных \"%1\": %2").arg(conninfo, text));
+        throw EPgError(QString("Не удаётся подключиться к базе данных \"%1\": %2").arg(ShownDatabase(conninfo), text));
     }
     PQsetClientEncoding(d->conn, "UTF8");
     // Notices (a table that already exists ...) are not the operator's business.
