@@ -4,5 +4,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${VELTA_BUILD_DIR:-$root/build}"
 "$root/scripts/install-deps.sh"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# The scripts build with the toolchain install-deps.sh installs, so a warning is an error here
+# (and in CI, which runs scripts/test.sh); a plain cmake configure only shows warnings.
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTA_WERROR=ON >/dev/null
 cmake --build "$build" -j "$(nproc)"

@@ -6,7 +6,7 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-charts-dev libqt6sql
           qt6-translations-l10n sqlite3
           xvfb openbox xdotool x11-utils x11-xserver-utils imagemagick
           postgresql libpq-dev libsodium-dev zlib1g-dev
-          clang libclang-rt-14-dev)
+          clang libclang-rt-14-dev lld)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

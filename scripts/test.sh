@@ -12,7 +12,10 @@ export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$build" --output-on-failure -j 2
 if [ "${VELTA_SKIP_SANITIZED:-0}" != "1" ]; then
   echo "== The same suite with the sanitizers"
-  cmake -S "$root" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTA_SANITIZE=ON \
+  # -O1 and line tables only (-g1): the sanitizers' reports still name the function, file and
+  # line, and the build takes a third less time than -O2 -g.
+  cmake -S "$root" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTA_SANITIZE=ON -DVELTA_WERROR=ON \
+        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
         -DVELTA_BUILD_BENCH=OFF >/dev/null
   cmake --build "$asan" -j "$(nproc)"
   # Leaks of the toolkit's caches at exit are not what this run looks for.
