@@ -347,6 +347,25 @@ private slots:
                  file.write(bytes);
                  return a;
              }, U("недопустимое имя")},
+            // Hostile table files: each passes a column check, none may reach the region.
+            {"view.w2s", [&] { return archiveOf("view.w2s", [&](const QString& f) {
+                 withTable(f, "create view Person as with recursive r(n) as (select 1 union all select n + 1 from r) "
+                              "select n as PrnLID, 'X' as PrnSurName from r");
+             }, comment); }, U("нет таблицы Person, только view Person")},
+            {"fts.w2s", [&] { return archiveOf("fts.w2s", [&](const QString& f) {
+                 withTable(f, "create virtual table Person using fts5(PrnLID, PrnSurName)");
+             }, comment); }, U("только virtual table Person")},
+            {"trigger.w2s", [&] { return archiveOf("trigger.w2s", [&](const QString& f) {
+                 withTable(f, "create table Person (PrnLID integer primary key, PrnSurName text)");
+                 TScopedConnection c("velta_centre_bad", f + "/Person.db");
+                 TDatabase::Exec(c.Db(), "create trigger Evil after delete on Person begin delete from Person; end");
+                 TDatabase::Exec(c.Db(), "pragma journal_mode=DELETE");
+             }, comment); }, U("в нём есть trigger Evil")},
+            {"bomb.w2s", [&] { return archiveOf("bomb.w2s", [&](const QString& f) {
+                 QFile big(f + "/Person.db");
+                 big.open(QIODevice::WriteOnly);
+                 big.write(QByteArray(20 << 20, '\0'));
+             }, comment); }, U("не распаковывается")},
         };
         r.Receive(good, TestSupport::FixedNow());
         const QStringList before = Snapshot(db);

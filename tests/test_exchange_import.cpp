@@ -196,6 +196,74 @@ private slots:
         }
     }
 
+    // Hostile files in a server archive, as an attacker writes them: each is refused before
+    // anything is written, with the file and the reason in the log; the books stay as they were.
+    void hostileFilesAreRefused_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("endless view") << "view" << Utf8("Файл Medpreparat.db архива отклонён: в нём нет таблицы Medpreparat, только view MedPreparat");
+        QTest::newRow("virtual table") << "virtual" << Utf8("Файл Medpreparat.db архива отклонён: в нём нет таблицы Medpreparat, только virtual table MedPreparat");
+        QTest::newRow("trigger") << "trigger" << Utf8("Файл Medpreparat.db архива отклонён: кроме таблицы MedPreparat в нём есть trigger Evil");
+        QTest::newRow("second table") << "second table" << Utf8("кроме таблицы MedPreparat в нём есть table Operator");
+        QTest::newRow("damaged pages") << "damaged" << Utf8("Файл Medpreparat.db архива отклонён: файл повреждён");
+        QTest::newRow("zip bomb") << "bomb" << Utf8(RplText::ExtractFailed);
+        QTest::newRow("too many entries") << "entries" << Utf8(RplText::ExtractFailed);
+    }
+    void hostileFilesAreRefused()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        TWorkstation ws;
+        Prepare(ws, 42);
+        const QString file = ws.ImportFolder() + "ref.s2w";
+        QList<QPair<QString, QStringList>> tables{{"Medpreparat.db", Medicines(3)}};
+        QList<QPair<QString, QByteArray>> raw;
+        if (kind == "view")
+            tables[0].second = {"create view MedPreparat as with recursive r(n) as (select 1 union all select n + 1 from r) "
+                                "select n as MprGID, 'X' as MprName1, 1 as MprDose, 1 as MpgGID, null as LastUpdate, "
+                                "1 as MprDoseDay from r"};
+        if (kind == "virtual")
+            tables[0].second = {"create virtual table MedPreparat using fts5(MprGID, MprName1, MprDose, MpgGID, LastUpdate, MprDoseDay)",
+                                "insert into MedPreparat values(1, 'X', 1, 1, null, 1)"};
+        if (kind == "trigger")
+            tables[0].second << "create trigger Evil after delete on MedPreparat begin delete from MedPreparat; end";
+        if (kind == "second table")
+            tables[0].second << "create table Operator(UserGID integer, UserName text, UserHash text, UserLevel integer)";
+        if (kind == "damaged") {
+            // A sound file of some pages, then one page in the middle overwritten.
+            QTemporaryDir work;
+            {
+                TScopedConnection c("hostile", work.filePath("m.db"), TDatabase::Create);
+                for (const QString& sql : Medicines(3000))
+                    TDatabase::Exec(c.Db(), sql);
+                TDatabase::Exec(c.Db(), "pragma journal_mode=DELETE");
+            }
+            QFile f(work.filePath("m.db"));
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.size() > 8 * 4096);
+            f.seek(3 * 4096);
+            f.write(QByteArray(4096, '\x5a'));
+            f.seek(0);
+            raw << qMakePair(QString("Medpreparat.db"), f.readAll());
+            tables.clear();
+        }
+        if (kind == "bomb") {
+            raw << qMakePair(QString("Medpreparat.db"), QByteArray(20 << 20, '\0'));
+            tables.clear();
+        }
+        if (kind == "entries")
+            for (int i = 0; i < 1001; ++i)
+                raw << qMakePair(QString("junk%1.txt").arg(i), QByteArray("x"));
+        MakeServerArchive(file, QString::fromLatin1(kInfo), tables, 0, raw);
+        TDialogs::SetNextPath(file);
+        TOperator op;
+        QVERIFY(!op.Run(RunServerImport));
+        QVERIFY2(op.log.contains(reason), qPrintable(op.log));
+        QCOMPARE(Names(ws, "select MprName1 from MedPreparat"), QStringList{Utf8("СТАРЫЙ")});
+        QVERIFY(QFileInfo::exists(file));
+    }
+
     void patientListComesBackWithTheConnection()
     {
         TWorkstation ws;

@@ -1,4 +1,5 @@
 #include "centre/Unit_CentreReceive.h"
+#include "data/Unit_ReceivedDatabase.h"
 #include "exchange/Unit_ExchangeFormat.h"
 #include "centre/Unit_CentreSchema.h"
 #include "centre/Unit_PgConnection.h"
@@ -90,6 +91,7 @@ int StageRows(TPgConnection& db, const TTableDef& t, const QString& file, const 
         throw ERplException(QString("таблица %1 не читается").arg(L(t.name)));
     }
     std::unique_ptr<sqlite3, TSqliteCloser> src(raw);
+    TReceivedDatabase::Harden(src.get());
     QStringList quoted;
     // A column the file lacks (a workstation of an older format) is read as empty; columns
     // the centre does not know are not read at all.

@@ -1,4 +1,5 @@
 #include "data/Unit_Database.h"
+#include "data/Unit_ReceivedDatabase.h"
 #include "base/Unit_Exceptions.h"
 #include "data/Unit_SchemaUpgrade.h"
 #include "data/Unit_Migrations.h"
@@ -110,6 +111,8 @@ EDatabaseError EngineError(const QSqlError& e, sqlite3* h)
 
 } // namespace
 
+sqlite3* TDatabase::NativeHandle(QSqlDatabase& db) { return Handle(db); }
+
 void TDatabase::RegisterFunctions(QSqlDatabase& db)
 {
     sqlite3* h = Handle(db);
@@ -132,7 +135,7 @@ QSqlDatabase TDatabase::Open(const QString& connectionName, const QString& file,
     // A second program on the same file (velta-admin beside the workstation) waits for the
     // other's write to end rather than failing at once.
     const QString busy = QString("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs);
-    db.setConnectOptions(mode == ReadOnly ? "QSQLITE_OPEN_READONLY;" + busy : busy);
+    db.setConnectOptions(mode == ReadOnly || mode == Received ? "QSQLITE_OPEN_READONLY;" + busy : busy);
     if (!db.open()) {
         const QString text = db.lastError().text();
         db = QSqlDatabase();
@@ -140,6 +143,13 @@ QSqlDatabase TDatabase::Open(const QString& connectionName, const QString& file,
         throw EDatabaseError(QString("Не удаётся открыть базу данных \"%1\": %2").arg(file, text));
     }
     try {
+        if (mode == Received) {
+            sqlite3* h = Handle(db);
+            if (!h)
+                throw EDatabaseError("Нет доступа к соединению с базой данных");
+            TReceivedDatabase::Harden(h);
+            return db;
+        }
         RegisterFunctions(db);
         // Reading the schema here makes a file that is not a database fail at once.
         QSqlQuery q(db);

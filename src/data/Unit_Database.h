@@ -11,9 +11,16 @@
 #include <QString>
 #include <QVariant>
 
+struct sqlite3;
+
+// A table or column name as a statement names it: in double quotes, a quote doubled.
+inline QString Quoted(const QString& name) { return '"' + QString(name).replace('"', "\"\"") + '"'; }
+
 class TDatabase {
 public:
-    enum Mode { ReadWrite, ReadOnly, Create };
+    // Received: a file from outside (an exchange's table file), opened read-only as hostile
+    // (data/Unit_ReceivedDatabase): nothing of it is read before the connection is hardened.
+    enum Mode { ReadWrite, ReadOnly, Create, Received };
     static constexpr const char* CaseInsensitiveCollation = "UNOCASE";
     static constexpr int BusyTimeoutMs = 10000;
 
@@ -22,6 +29,8 @@ public:
     static QSqlDatabase Open(const QString& connectionName, const QString& file, Mode mode = ReadWrite);
     static void Close(const QString& connectionName);
     static void RegisterFunctions(QSqlDatabase& db);
+    // The engine's own connection behind db; null when there is none.
+    static sqlite3* NativeHandle(QSqlDatabase& db);
 
     // Run a statement; an engine error becomes EDatabaseError with the engine's text.
     static void Exec(QSqlQuery& q, const QString& sql);

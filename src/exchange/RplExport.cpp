@@ -15,9 +15,7 @@
 #include <QSqlRecord>
 
 namespace {
-QString Text(const char* s) { return QString::fromUtf8(s); }
 
-QString Quoted(const QString& name) { return '"' + QString(name).replace('"', "\"\"") + '"'; }
 
 QString Stamp(const QDateTime& moment) { return moment.toString("yyyyMMddhhmmss"); }
 

@@ -19,8 +19,6 @@
 #include <QStringDecoder>
 
 namespace {
-QString Text(const char* s) { return QString::fromUtf8(s); }
-QString Quoted(const QString& name) { return '"' + QString(name).replace('"', "\"\"") + '"'; }
 
 QString TrimLine(const QString& line)
 {
@@ -278,7 +276,7 @@ void TImServerToWorkstation::ReplaceTables(const QString& folder)
     WithExchangeErrors("Не удалось начать замену справочников", dbFile, [&] { TDatabase::Transaction(db); });
     try {
         for (const TArchiveTable& t : tables) {
-            TScopedConnection c("velta_import_source", t.file, TDatabase::ReadOnly);
+            TScopedConnection c("velta_import_source", t.file, TDatabase::Received);
             QStringList quoted;
             for (const QString& col : t.columns)
                 quoted << Quoted(col);

@@ -15,7 +15,6 @@
 namespace {
 TRplWindow* g_replicator = nullptr;
 
-QString Text(const char* s) { return QString::fromUtf8(s); }
 
 bool InMainThreadNow()
 {

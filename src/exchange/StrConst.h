@@ -1,5 +1,10 @@
 #pragma once
 // The texts of the data exchange, as the exchange window and the exchange logs show them.
+#include <QString>
+
+// One of the texts below as the window and the log take it.
+inline QString Text(const char* s) { return QString::fromUtf8(s); }
+
 namespace RplText {
 inline constexpr const char* Separator = "-----------------------------------------------------------------";
 inline constexpr const char* ErrorPrefix = "ОШИБКА!!! ";

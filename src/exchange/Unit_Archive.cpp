@@ -4,7 +4,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <zip.h>
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -189,13 +191,29 @@ int TArchiver::ExtractArchive(const QString& folderArg, const QString& archive)
     if (!z)
         return Failed;
     const zip_int64_t count = zip_get_num_entries(z.get(), 0);
+    // The archive's own account of itself is checked before a byte is written: how many
+    // entries, how large unpacked, how strongly packed.
+    if (count < 0 || count > MaxEntries)
+        return Failed;
     QStringList names;
+    std::vector<zip_uint64_t> sizes;
+    zip_uint64_t total = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
         const char* n = zip_get_name(z.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS);
         const QString name = n ? QString::fromUtf8(n) : QString();
         if (!SafeEntryName(name))
             return Failed;
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(z.get(), zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) || !(st.valid & ZIP_STAT_COMP_SIZE))
+            return Failed;
+        total += st.size;
+        if (total > zip_uint64_t(MaxUnpackedBytes))
+            return Failed;
+        if (st.size > zip_uint64_t(RatioFloorBytes) && st.size / std::max<zip_uint64_t>(st.comp_size, 1) > zip_uint64_t(MaxRatio))
+            return Failed;
         names << name;
+        sizes.push_back(st.size);
     }
     QDir dir(folder);
     for (zip_int64_t i = 0; i < count; ++i) {
@@ -215,8 +233,12 @@ int TArchiver::ExtractArchive(const QString& folderArg, const QString& archive)
         bool written = out.open(QIODevice::WriteOnly);
         char buffer[65536];
         zip_int64_t got = 0;
-        while (written && (got = zip_fread(f, buffer, sizeof buffer)) > 0)
-            written = out.write(buffer, got) == got;
+        zip_uint64_t left = sizes[size_t(i)];
+        // No more than the entry said it holds, whatever its stream gives.
+        while (written && (got = zip_fread(f, buffer, sizeof buffer)) > 0) {
+            written = zip_uint64_t(got) <= left && out.write(buffer, got) == got;
+            left -= written ? zip_uint64_t(got) : 0;
+        }
         zip_fclose(f);
         if (!written || got < 0 || !out.commit())
             return Failed;

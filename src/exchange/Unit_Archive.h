@@ -9,6 +9,14 @@
 class TArchiver {
 public:
     static constexpr qint64 VolumeSize = 1400000;
+    // What an archive read from outside may hold, checked before anything is extracted: the
+    // entries, their size unpacked together, and how strongly an entry larger than 1 MB may be
+    // packed (unpacked / packed). An export of 200,000 rows holds about 20 entries, 60 MB
+    // unpacked, packed 4 to 10 times.
+    static constexpr qint64 MaxEntries = 1000;
+    static constexpr qint64 MaxUnpackedBytes = qint64(4) << 30;
+    static constexpr qint64 MaxRatio = 200;
+    static constexpr qint64 RatioFloorBytes = qint64(1) << 20;
     enum Code { Ok = 0, Failed = 1 };
 
     // Entries deflated, or stored as they are (files that are compressed already).
@@ -24,7 +32,8 @@ public:
     // The whole comment, every line (a sealed export carries its seal marker on the second).
     static QString ReadWholeComment(const QString& archive);
     // Extracts every entry into folder, overwriting. Nothing is written when an entry's path
-    // is absolute or leads out of folder, or when the archive cannot be read.
+    // is absolute or leads out of folder, when the archive cannot be read, or when it holds more
+    // than the bounds above allow; an entry that gives more bytes than it declared fails.
     static int ExtractArchive(const QString& folder, const QString& archive);
     // The entry names of an archive; false when it cannot be read (a damaged ZIP, a volume
     // missing).

@@ -1,13 +1,13 @@
 #include "exchange/Unit_TableFile.h"
 #include "base/Unit_Exceptions.h"
 #include "data/Unit_Database.h"
+#include "data/Unit_ReceivedDatabase.h"
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <atomic>
 
 namespace {
-QString Quoted(const QString& name) { return '"' + QString(name).replace('"', "\"\"") + '"'; }
 std::atomic<int> g_connection{0};
 QString ConnectionName() { return QString("velta_table_file_%1").arg(++g_connection); }
 }
@@ -80,10 +80,8 @@ QStringList TTableFile::FileColumns(const QString& file, QString* tableInFile)
 {
     const QString base = QFileInfo(file).completeBaseName();
     try {
-        TScopedConnection c(ConnectionName(), file, TDatabase::ReadOnly);
-        const QString name = TableName(c.Db(), base);
-        if (name.isEmpty())
-            throw ERplException(QString("Файл %1 архива не содержит таблицу %2").arg(QFileInfo(file).fileName(), base));
+        TScopedConnection c(ConnectionName(), file, TDatabase::Received);
+        const QString name = TReceivedDatabase::CheckTableFile(TDatabase::NativeHandle(c.Db()), file, base);
         if (tableInFile)
             *tableInFile = name;
         return Columns(c.Db(), name);

@@ -12,7 +12,7 @@
 #include <QTabBar>
 
 namespace {
-const int kWidth = 586;
+const int kSettingsWidth = 586;
 const int kWorkstationHeight = 300;
 const int kServerHeight = 220;
 
@@ -40,7 +40,7 @@ TSetSettingsForm::TSetSettingsForm(QWidget* parent)
     ui->PageControl1->setTabVisible(ui->PageControl1->indexOf(ui->tsServer), m_server);
     ui->PageControl1->setCurrentWidget(m_server ? ui->tsServer : ui->tsWorkstation);
     ui->PageControl1->tabBar()->setFocusPolicy(Qt::NoFocus);
-    setFixedSize(kWidth, m_server ? kServerHeight : kWorkstationHeight);
+    setFixedSize(kSettingsWidth, m_server ? kServerHeight : kWorkstationHeight);
 
     connect(ui->btnMainBrowse, &QPushButton::clicked, this, [this] { Browse(MainDB); });
     connect(ui->btnPolyBrowse, &QPushButton::clicked, this, [this] { Browse(PolyDB); });

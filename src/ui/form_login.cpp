@@ -13,7 +13,7 @@ namespace {
 const char* const kSection = "settings";
 const char* const kLastUser = "LastUser";
 const char* const kLastHspGID = "LastHspGID";
-const int kWidth = 499;
+const int kLoginWidth = 499;
 const int kLoginHeight = 185;
 const int kChangeHeight = 210;
 }
@@ -57,7 +57,7 @@ void TLoginForm::SetMode(int mode)
     ui->edNewPassword->setVisible(change);
     ui->lblRetypePassword->setVisible(change);
     ui->edRetypePassword->setVisible(change);
-    setFixedSize(kWidth, change ? kChangeHeight : kLoginHeight);
+    setFixedSize(kLoginWidth, change ? kChangeHeight : kLoginHeight);
     setWindowTitle((change ? QStringLiteral("Смена пароля: ") : QStringLiteral("Регистрация: "))
                    + QString::fromUtf8(kAppTitle));
 }
