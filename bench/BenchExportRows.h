@@ -31,11 +31,13 @@ inline void FillExportRows(const TAppInfo& info, int patients)
     TDatabase::Transaction(db);
     TDatabase::Exec(db, "insert into Workstation(WstGID, WstName) values(1, 'Кабинет 1')");
     QSqlQuery p(db), a(db);
-    TDatabase::Prepare(p, "insert into Person(PrnLID, PrnSurName, PrnName, PrnOtch, PrnSex, PrnDate, AdrLID, paspor, "
-                          "CrDate, LastUpdate, WstGID, UserGID) values(?, ?, 'ИВАН', 'ПЕТРОВИЧ', 1, '1950-01-01', ?, ?, "
-                          "'2026-01-01 10:00:00', '2026-06-01 10:00:00', 1, 1)");
-    TDatabase::Prepare(a, "insert into Address(AdrLID, AdrHousNum, AdrRoomNum, CityLID, StrLID, CrDate, LastUpdate, "
-                          "WstGID, UserGID) values(?, '12', '34', 1, 1, '2026-01-01 10:00:00', '2026-06-01 10:00:00', 1, 1)");
+    TDatabase::Prepare(p,
+                       "insert into Person(PrnLID, PrnSurName, PrnName, PrnOtch, PrnSex, PrnDate, AdrLID, paspor, "
+                       "CrDate, LastUpdate, WstGID, UserGID) values(?, ?, 'ИВАН', 'ПЕТРОВИЧ', 1, '1950-01-01', ?, ?, "
+                       "'2026-01-01 10:00:00', '2026-06-01 10:00:00', 1, 1)");
+    TDatabase::Prepare(
+        a, "insert into Address(AdrLID, AdrHousNum, AdrRoomNum, CityLID, StrLID, CrDate, LastUpdate, "
+           "WstGID, UserGID) values(?, '12', '34', 1, 1, '2026-01-01 10:00:00', '2026-06-01 10:00:00', 1, 1)");
     for (int i = 1; i <= patients; ++i) {
         p.bindValue(0, i);
         p.bindValue(1, QString("ФАМИЛИЯ%1").arg(i));

@@ -67,4 +67,3 @@ TBenchRegister& BenchRegister()
     static TBenchRegister r;
     return r;
 }
-

@@ -27,21 +27,37 @@ constexpr int kPatients = 100000;
 constexpr int kSheets = 100000; // and as many cards: 200,000 documents
 
 // The rows of each table, made by SQL in the table files themselves.
-struct TFill { const char* table; const char* columns; const char* select; int rows; };
+struct TFill {
+    const char* table;
+    const char* columns;
+    const char* select;
+    int rows;
+};
 const TFill kFills[] = {
-    {"Person", "PrnLID, PrnSurName, PrnName, PrnOtch, PrnSex, PrnDate, PrnPhone, AreaLID, PosLID, AdrLID, paspor, kod, CrDate, LastUpdate, WstGID, UserGID",
-     "i, 'ИВАНОВ' || (i % 97), 'ПЕТР', 'ПЕТРОВИЧ', i % 2, date('1950-01-01', '+' || (i % 20000) || ' days'), '80172' || i, 1 + i % 12, 1 + i % 12, i, 100000 + i, 500000 + i, '2026-01-01 10:00:00', '2026-12-01 10:00:00', 3, 2",
+    {"Person",
+     "PrnLID, PrnSurName, PrnName, PrnOtch, PrnSex, PrnDate, PrnPhone, AreaLID, PosLID, AdrLID, paspor, kod, CrDate, "
+     "LastUpdate, WstGID, UserGID",
+     "i, 'ИВАНОВ' || (i % 97), 'ПЕТР', 'ПЕТРОВИЧ', i % 2, date('1950-01-01', '+' || (i % 20000) || ' days'), '80172' "
+     "|| i, 1 + i % 12, 1 + i % 12, i, 100000 + i, 500000 + i, '2026-01-01 10:00:00', '2026-12-01 10:00:00', 3, 2",
      kPatients},
     {"Address", "AdrLID, AdrHousNum, AdrRoomNum, CityLID, StrLID, CrDate, LastUpdate, UserGID, WstGID",
-     "i, 1 + i % 120, 1 + i % 200, 1 + i % 3, 1 + i % 30, '2026-01-01 10:00:00', '2026-12-01 10:00:00', 2, 3", kPatients},
+     "i, 1 + i % 120, 1 + i % 200, 1 + i % 3, 1 + i % 30, '2026-01-01 10:00:00', '2026-12-01 10:00:00', 2, 3",
+     kPatients},
     {"Document", "DocLID, DocDate, DocNumber, DtpGID, PrnLID, CrDate, LastUpdate, WstGID, UserGID",
-     "i, date('2025-01-01', '+' || (i % 700) || ' days'), i, 1 + (i > 100000), 1 + i % 100000, '2026-01-01 10:00:00', '2026-12-01 10:00:00', 3, 2",
+     "i, date('2025-01-01', '+' || (i % 700) || ' days'), i, 1 + (i > 100000), 1 + i % 100000, '2026-01-01 10:00:00', "
+     "'2026-12-01 10:00:00', 3, 2",
      2 * kSheets},
-    {"PrimaryInspection", "DocLID, PinNumber, PinInsDate, ObjCAD, ObjDAD, ObjGrowth, ObjMass, IndexKetle, CmpGiddine, CmpNoise, Smoking, AlsBlChol, Dispanser, MprGID1, MprDose1, CrDate, LastUpdate, WstGID, UserGID",
-     "i, i, '2026-03-01 09:00:00', 120 + i % 60, 70 + i % 30, 150 + i % 40, 50 + i % 60, 22.5, i % 2, 0, i % 3, 5.2, 0, 1 + i % 16, 10, '2026-01-01 10:00:00', '2026-12-01 10:00:00', 3, 2",
+    {"PrimaryInspection",
+     "DocLID, PinNumber, PinInsDate, ObjCAD, ObjDAD, ObjGrowth, ObjMass, IndexKetle, CmpGiddine, CmpNoise, Smoking, "
+     "AlsBlChol, Dispanser, MprGID1, MprDose1, CrDate, LastUpdate, WstGID, UserGID",
+     "i, i, '2026-03-01 09:00:00', 120 + i % 60, 70 + i % 30, 150 + i % 40, 50 + i % 60, 22.5, i % 2, 0, i % 3, 5.2, "
+     "0, 1 + i % 16, 10, '2026-01-01 10:00:00', '2026-12-01 10:00:00', 3, 2",
      kSheets},
-    {"ScriningCard", "DocLID, CardNumber, CardDate, Hyper, ADHi, Diabet, Preparat, Smoking, Rost, Massa, IndexKetle, AD1Hi, AD1Low, AD2Hi, AD2Low, Puls, Holest, Dispanser, CrDate, LastUpdate, WstGID, UserGID",
-     "100000 + i, i, '2026-03-01', i % 3, i % 2, 0, 1, i % 3, 170.5, 80.25, 27.6, 130, 85, 128, 84, 72, 5.4, 0, '2026-01-01 10:00:00', '2026-12-01 10:00:00', 3, 2",
+    {"ScriningCard",
+     "DocLID, CardNumber, CardDate, Hyper, ADHi, Diabet, Preparat, Smoking, Rost, Massa, IndexKetle, AD1Hi, AD1Low, "
+     "AD2Hi, AD2Low, Puls, Holest, Dispanser, CrDate, LastUpdate, WstGID, UserGID",
+     "100000 + i, i, '2026-03-01', i % 3, i % 2, 0, 1, i % 3, 170.5, 80.25, 27.6, 130, 85, 128, 84, 72, 5.4, 0, "
+     "'2026-01-01 10:00:00', '2026-12-01 10:00:00', 3, 2",
      kSheets},
     {"PrimDiag", "DiagGID, DocLID, DiagType, CrDate, LastUpdate, WstGID, UserGID",
      "1 + i % 18, 1 + (i - 1) / 2, i % 2, '2026-01-01 10:00:00', '2026-12-01 10:00:00', 3, 2", 2 * kSheets},
@@ -66,7 +82,8 @@ QByteArray CopyText(const QString& file, const TTableDef& t)
             if (sqlite3_column_type(s, i) == SQLITE_NULL)
                 out += "\\N";
             else
-                TPgConnection::AppendCopyText(out, reinterpret_cast<const char*>(sqlite3_column_text(s, i)), sqlite3_column_bytes(s, i));
+                TPgConnection::AppendCopyText(out, reinterpret_cast<const char*>(sqlite3_column_text(s, i)),
+                                              sqlite3_column_bytes(s, i));
         }
         out += '\n';
     }
@@ -94,9 +111,11 @@ struct TCentreBench {
                 TDatabase::Exec(c.Db(), "pragma journal_mode=OFF");
                 TDatabase::Transaction(c.Db());
                 TDatabase::Exec(c.Db(), TSchema::CreateStatement(t));
-                TDatabase::Exec(c.Db(), QString("with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
-                                                "insert into %2 (%3) select %4 from n")
-                                            .arg(f.rows).arg(QLatin1String(f.table), QLatin1String(f.columns), QString::fromUtf8(f.select)));
+                TDatabase::Exec(
+                    c.Db(), QString("with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
+                                    "insert into %2 (%3) select %4 from n")
+                                .arg(f.rows)
+                                .arg(QLatin1String(f.table), QLatin1String(f.columns), QString::fromUtf8(f.select)));
                 TDatabase::Commit(c.Db());
             }
             copyText.emplace_back(&t, CopyText(file, t));

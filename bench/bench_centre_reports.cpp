@@ -71,11 +71,13 @@ void Generate(TPgConnection& db)
             db.CopyRow({w, i, QString::number(1 + rnd.bounded(90)), QString::number(rnd.bounded(200)), city, city});
         }
     db.CopyEnd();
-    db.CopyBegin("Person", {"RgnWst", "PrnLID", "PrnSurName", "PrnName", "PrnOtch", "PrnSex", "PrnDate", "AreaLID", "AdrLID"});
+    db.CopyBegin("Person",
+                 {"RgnWst", "PrnLID", "PrnSurName", "PrnName", "PrnOtch", "PrnSex", "PrnDate", "AreaLID", "AdrLID"});
     for (int w = 1; w <= kWorkstations; ++w)
         for (int i = 1; i <= perWst; ++i)
             db.CopyRow({w, i, QString("ФАМИЛИЯ%1").arg(rnd.bounded(50000)), "ИВАН", "ИВАНОВИЧ", int(rnd.bounded(2)),
-                        today.addDays(-int(3650 + rnd.bounded(80 * 365))).toString("yyyy-MM-dd"), 1 + int(rnd.bounded(20)), i});
+                        today.addDays(-int(3650 + rnd.bounded(80 * 365))).toString("yyyy-MM-dd"),
+                        1 + int(rnd.bounded(20)), i});
     db.CopyEnd();
     // Documents: either kind at random; each patient's documents spread over two years.
     std::vector<qint8> kind(static_cast<size_t>(kDocuments));
@@ -86,13 +88,14 @@ void Generate(TPgConnection& db)
             const size_t at = size_t(w - 1) * size_t(docsPerWst) + size_t(d - 1);
             kind[at] = qint8(1 + rnd.bounded(2));
             day[at] = qint16(rnd.bounded(span));
-            db.CopyRow({w, d, first.addDays(day[at]).toString("yyyy-MM-dd"), int(kind[at]), 1 + int(rnd.bounded(perWst))});
+            db.CopyRow(
+                {w, d, first.addDays(day[at]).toString("yyyy-MM-dd"), int(kind[at]), 1 + int(rnd.bounded(perWst))});
         }
     db.CopyEnd();
-    const QStringList sheet{"RgnWst", "DocLID", "ObjCAD", "ObjDAD", "PinPrepAD", "Dispanser", "Smoking", "Spirits",
-                            "IndexKetle", "AlsBlChol", "AlsBlGluk", "CrDate"};
-    const QStringList card{"RgnWst", "DocLID", "ADSredHi", "ADSredLow", "Preparat", "Dispanser", "Smoking", "AlkWine",
-                           "IndexKetle", "Holest", "BloodGluk", "CrDate"};
+    const QStringList sheet{"RgnWst",  "DocLID",  "ObjCAD",     "ObjDAD",    "PinPrepAD", "Dispanser",
+                            "Smoking", "Spirits", "IndexKetle", "AlsBlChol", "AlsBlGluk", "CrDate"};
+    const QStringList card{"RgnWst",  "DocLID",  "ADSredHi",   "ADSredLow", "Preparat",  "Dispanser",
+                           "Smoking", "AlkWine", "IndexKetle", "Holest",    "BloodGluk", "CrDate"};
     for (int k : {1, 2}) {
         db.CopyBegin(k == 1 ? "PrimaryInspection" : "ScriningCard", k == 1 ? sheet : card);
         for (int w = 1; w <= kWorkstations; ++w)
@@ -119,7 +122,8 @@ void Generate(TPgConnection& db)
     // pages unmarked: it is repeated until the documents' pages are.
     for (int i = 0; i < 20; ++i) {
         db.Exec("vacuum analyze");
-        if (db.Exec("select relallvisible >= relpages from pg_class where relname = 'document'").Scalar().toString() == "t")
+        if (db.Exec("select relallvisible >= relpages from pg_class where relname = 'document'").Scalar().toString()
+            == "t")
             break;
         QThread::msleep(500);
     }
@@ -188,12 +192,15 @@ public:
     }
 };
 
-std::shared_ptr<TReportDb> Source() { return std::make_shared<TExplainingDb>(*Region().db, QList<int>()); }
+std::shared_ptr<TReportDb> Source()
+{
+    return std::make_shared<TExplainingDb>(*Region().db, QList<int>());
+}
 
 QStringList Params(int choice)
 {
-    return QStringList{"*", "0", "1-100", ShortDateText(kFrom), ShortDateText(kTo), "10", "70", "2"} +
-           ChoiceItems(choice, 1);
+    return QStringList{"*", "0", "1-100", ShortDateText(kFrom), ShortDateText(kTo), "10", "70", "2"}
+           + ChoiceItems(choice, 1);
 }
 
 // The baseline: every document of the period counted in one scan.

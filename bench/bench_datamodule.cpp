@@ -36,6 +36,6 @@ void BM_MoveCurrentPatient(benchmark::State& state)
     }
 }
 BENCHMARK(BM_MoveCurrentPatient)->Unit(benchmark::kMicrosecond);
-}
+} // namespace
 
 VELTA_BENCH_MAIN(QCoreApplication)

@@ -68,7 +68,9 @@ void BM_Export200000Rows_PlainSQLite(benchmark::State& state)
             QFile::remove(file);
             QSqlQuery q(c.Db());
             TDatabase::Exec(q, QString("attach database '%1' as x").arg(file));
-            TDatabase::Exec(q, QString("create table x.%1 as select * from main.%1 where LastUpdate > '1899-12-30 00:00:00'").arg(table));
+            TDatabase::Exec(
+                q, QString("create table x.%1 as select * from main.%1 where LastUpdate > '1899-12-30 00:00:00'")
+                       .arg(table));
             TDatabase::Exec(q, "detach database x");
         }
     }

@@ -49,6 +49,6 @@ void BM_MovePersonInWindow(benchmark::State& state)
     }
 }
 BENCHMARK(BM_MovePersonInWindow)->Unit(benchmark::kMicrosecond);
-}
+} // namespace
 
 VELTA_BENCH_MAIN(QApplication)

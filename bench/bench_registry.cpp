@@ -48,7 +48,8 @@ struct TRegistryBench {
         TQuietHost host;
         TRegistryTables registry(root + "poly/");
         TScopedConnection c("bench_import", db);
-        TRegistryImport import(c.Db(), registry, TRegistryLogin{1, 1, 1}, host, TRegistryImportParams{QString(), update});
+        TRegistryImport import(c.Db(), registry, TRegistryLogin{1, 1, 1}, host,
+                               TRegistryImportParams{QString(), update});
         return import.ImportAll();
     }
 };
@@ -120,7 +121,8 @@ void BM_PlainSqliteSameRows(benchmark::State& state)
         TScopedConnection c("bench_plain", db);
         for (const QString& sql : std::as_const(indexes)) {
             QSqlQuery ix(c.Db());
-            TDatabase::Exec(ix, QString(sql).replace("CREATE INDEX ", "CREATE INDEX IF NOT EXISTS ", Qt::CaseInsensitive));
+            TDatabase::Exec(ix,
+                            QString(sql).replace("CREATE INDEX ", "CREATE INDEX IF NOT EXISTS ", Qt::CaseInsensitive));
         }
         state.ResumeTiming();
         TDatabase::Transaction(c.Db());

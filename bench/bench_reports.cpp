@@ -42,8 +42,8 @@ TReportRegister& Register()
 
 QStringList Params(int choice)
 {
-    return QStringList{"*", "0", "1-100", ShortDateText(kFrom), ShortDateText(kTo), "10", "70", "2"} +
-           ChoiceItems(choice, 1);
+    return QStringList{"*", "0", "1-100", ShortDateText(kFrom), ShortDateText(kTo), "10", "70", "2"}
+           + ChoiceItems(choice, 1);
 }
 
 void BM_ReportChoice(benchmark::State& state)

@@ -80,7 +80,8 @@ struct TSealBench : TBenchExportWorkstation {
             const QStringList volumes = TArchiver::Volumes(made);
             for (int n = 1; n <= volumes.size(); ++n)
                 QFile::copy(volumes[n - 1], TArchiver::VolumeName(kept, n));
-            qInfo("%s archive: %lld bytes in %d volumes", sealed ? "sealed" : "plain", ArchiveBytes(kept), int(volumes.size()));
+            qInfo("%s archive: %lld bytes in %d volumes", sealed ? "sealed" : "plain", ArchiveBytes(kept),
+                  int(volumes.size()));
             (sealed ? sealedArchive : plainArchive) = kept;
         }
         SetReplicator(nullptr);
@@ -125,7 +126,8 @@ void BM_Export200000Rows_PlainBesideSealed(benchmark::State& state)
 {
     TSealBench& b = Bench();
     SetReplicator(&b.window);
-    Interleaved(state, [&](bool sealed) { b.SetKey(sealed); }, [&](bool) { b.Export(state); });
+    Interleaved(
+        state, [&](bool sealed) { b.SetKey(sealed); }, [&](bool) { b.Export(state); });
     SetReplicator(nullptr);
 }
 BENCHMARK(BM_Export200000Rows_PlainBesideSealed)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);

@@ -52,7 +52,8 @@ struct TStore {
             QSqlQuery d(db), s(db), m(db);
             TDatabase::Prepare(d, "insert into Document(DocLID, DocDate, DtpGID, PrnLID, LastUpdate) "
                                   "values(:doc, '2026-01-01', 2, :prn, '2026-01-01 10:00:00')");
-            TDatabase::Prepare(s, "insert into ScriningCard(DocLID, CardNumber, AD1Hi, AD1Low) values(:doc, 'N', 140, 90)");
+            TDatabase::Prepare(
+                s, "insert into ScriningCard(DocLID, CardNumber, AD1Hi, AD1Low) values(:doc, 'N', 140, 90)");
             TDatabase::Prepare(m, "insert into MapDiag(DiagGID, DocLID, DiagType) values(:g, :doc, :t)");
             for (int i = 1; i <= kDocuments; ++i) {
                 d.bindValue(":doc", i);
@@ -124,6 +125,6 @@ void BM_LoadScriningCard(benchmark::State& state)
     }
 }
 BENCHMARK(BM_LoadScriningCard)->Unit(benchmark::kMillisecond);
-}
+} // namespace
 
 VELTA_BENCH_MAIN(QCoreApplication)

@@ -80,6 +80,9 @@ template <class Form> struct TDocumentWindowDriver {
     }
 };
 
-inline bool Red(const QWidget* w) { return w->palette().color(QPalette::Text) == QColor(Qt::red); }
+inline bool Red(const QWidget* w)
+{
+    return w->palette().color(QPalette::Text) == QColor(Qt::red);
+}
 
 } // namespace TestSupport

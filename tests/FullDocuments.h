@@ -31,4 +31,3 @@ inline constexpr const char* kFullCard =
     "Massa=82.4;Konstitutcia=2;Jir=3;SizeGrud=100;SizeTalia=96;SizeBedra=104;AD1Hi=150;AD1Low=95;"
     "AD2Hi=141;AD2Low=88;Puls=72;PulsType=2;PasternakRight=1;PasternakLeft=1;BloodGluk=5.4;Holest=6.2;"
     "HolestLPVP=2.5;Trigliceridy=1.8;Gemoglobin=135;Eritrocity=4.6;COE=12;Dispanser=2";
-

@@ -40,14 +40,16 @@ public:
             }
             m_asPostgres = true;
         }
-        if (!Run(m_bin + "/initdb", {"-D", DataDir(), "-U", "postgres", "--auth=trust", "-E", "UTF8", "--no-locale", "--no-sync"})) {
+        if (!Run(m_bin + "/initdb",
+                 {"-D", DataDir(), "-U", "postgres", "--auth=trust", "-E", "UTF8", "--no-locale", "--no-sync"})) {
             m_error = "initdb failed: " + m_output;
             return;
         }
         const QString options = QString("-c listen_addresses='' -c unix_socket_directories='%1' -c fsync=off "
                                         "-c synchronous_commit=off -c full_page_writes=off")
                                     .arg(m_dir.path());
-        if (!Run(m_bin + "/pg_ctl", {"start", "-w", "-t", "60", "-D", DataDir(), "-l", m_dir.path() + "/server.log", "-o", options})) {
+        if (!Run(m_bin + "/pg_ctl",
+                 {"start", "-w", "-t", "60", "-D", DataDir(), "-l", m_dir.path() + "/server.log", "-o", options})) {
             m_error = "pg_ctl start failed: " + m_output + Log();
             return;
         }
@@ -94,7 +96,8 @@ public:
             return given;
         QDir root("/usr/lib/postgresql");
         QStringList versions = root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-        std::sort(versions.begin(), versions.end(), [](const QString& a, const QString& b) { return a.toInt() > b.toInt(); });
+        std::sort(versions.begin(), versions.end(),
+                  [](const QString& a, const QString& b) { return a.toInt() > b.toInt(); });
         for (const QString& v : versions)
             if (QFile::exists(root.filePath(v + "/bin/pg_ctl")))
                 return root.filePath(v + "/bin");

@@ -23,25 +23,31 @@ inline void Generate(QSqlDatabase& db, int patients, int documents, quint32 seed
     TDatabase::Transaction(db);
     QSqlQuery q(db);
     TDatabase::Exec(q, "insert into City(CityLID, CityName) values (1, 'ГОРОДСК'), (2, 'ЗАРЕЧЬЕ'), (3, 'ДАЛЬНИЙ')");
-    TDatabase::Exec(q, "insert into Street(StrLID, StrName, CityLID) values (1, 'УЛ. ЛЕСНАЯ', 1), (2, 'УЛ. МИРА', 2), (3, 'УЛ. ПОЛЕВАЯ', 3)");
+    TDatabase::Exec(q, "insert into Street(StrLID, StrName, CityLID) values (1, 'УЛ. ЛЕСНАЯ', 1), (2, 'УЛ. МИРА', 2), "
+                       "(3, 'УЛ. ПОЛЕВАЯ', 3)");
     TDatabase::Exec(q, "insert into RegistrationArea(AreaLID, AreaCode, HspGID) values "
                        "(1, '1', 1), (2, '2', 1), (3, '05', 1), (4, '5', 1), (5, '12', 1), (6, null, 1)");
     QSqlQuery a(db), p(db), d(db), pi(db), sc(db), diag(db);
-    TDatabase::Prepare(a, "insert into Address(AdrLID, AdrHousNum, AdrRoomNum, CityLID, StrLID) values (:id, :h, :r, :c, :c)");
+    TDatabase::Prepare(
+        a, "insert into Address(AdrLID, AdrHousNum, AdrRoomNum, CityLID, StrLID) values (:id, :h, :r, :c, :c)");
     TDatabase::Prepare(p, "insert into Person(PrnLID, PrnSurName, PrnName, PrnOtch, PrnSex, PrnDate, AreaLID, AdrLID) "
                           "values (:id, :sn, 'ИВАН', 'ИВАНОВИЧ', :sex, :birth, :area, :id)");
     TDatabase::Prepare(d, "insert into Document(DocLID, DocDate, DtpGID, PrnLID) values (:id, :date, :kind, :prn)");
-    TDatabase::Prepare(pi, "insert into PrimaryInspection(DocLID, ObjCAD, ObjDAD, PinPrepAD, Dispanser, Smoking, Spirits, "
-                           "IndexKetle, AlsBlChol, AlsBlGluk, AlsUrAlbum, EKGNegT, HypFather, CrDate) "
-                           "values (:id, :hi, :lo, :prep, :disp, :smk, :alc, :ik, :chol, :gluk, :alb, :ekg, :fam, :cr)");
-    TDatabase::Prepare(sc, "insert into ScriningCard(DocLID, ADSredHi, ADSredLow, Preparat, Dispanser, Smoking, AlkWine, "
-                           "IndexKetle, Holest, BloodGluk, COE, MotherDiabet, CrDate) "
-                           "values (:id, :hi, :lo, :prep, :disp, :smk, :alc, :ik, :chol, :gluk, :alb, :fam, :cr)");
+    TDatabase::Prepare(pi,
+                       "insert into PrimaryInspection(DocLID, ObjCAD, ObjDAD, PinPrepAD, Dispanser, Smoking, Spirits, "
+                       "IndexKetle, AlsBlChol, AlsBlGluk, AlsUrAlbum, EKGNegT, HypFather, CrDate) "
+                       "values (:id, :hi, :lo, :prep, :disp, :smk, :alc, :ik, :chol, :gluk, :alb, :ekg, :fam, :cr)");
+    TDatabase::Prepare(sc,
+                       "insert into ScriningCard(DocLID, ADSredHi, ADSredLow, Preparat, Dispanser, Smoking, AlkWine, "
+                       "IndexKetle, Holest, BloodGluk, COE, MotherDiabet, CrDate) "
+                       "values (:id, :hi, :lo, :prep, :disp, :smk, :alc, :ik, :chol, :gluk, :alb, :fam, :cr)");
     TDatabase::Prepare(diag, "insert into PrimDiag(DiagGID, DocLID, DiagType) values (9, :id, 1)");
     const QDate today(2026, 12, 10);
     const QDate first(2025, 1, 1);
     const int span = int(first.daysTo(today));
-    auto maybe = [&](int percentNull, const QVariant& v) { return int(rnd.bounded(100)) < percentNull ? QVariant() : v; };
+    auto maybe = [&](int percentNull, const QVariant& v) {
+        return int(rnd.bounded(100)) < percentNull ? QVariant() : v;
+    };
     for (int i = 1; i <= patients; ++i) {
         const int city = 1 + int(rnd.bounded(3));
         a.bindValue(":id", i);
@@ -52,9 +58,15 @@ inline void Generate(QSqlDatabase& db, int patients, int documents, quint32 seed
         // Ages: around the bounds 10 and 70 for one in four, anywhere otherwise.
         QDate birth;
         switch (rnd.bounded(8)) {
-        case 0: birth = today.addYears(-70).addDays(int(rnd.bounded(730)) - 365); break;
-        case 1: birth = today.addYears(-10).addDays(int(rnd.bounded(730)) - 365); break;
-        default: birth = today.addDays(-int(rnd.bounded(90 * 365))); break;
+        case 0:
+            birth = today.addYears(-70).addDays(int(rnd.bounded(730)) - 365);
+            break;
+        case 1:
+            birth = today.addYears(-10).addDays(int(rnd.bounded(730)) - 365);
+            break;
+        default:
+            birth = today.addDays(-int(rnd.bounded(90 * 365)));
+            break;
         }
         p.bindValue(":id", i);
         p.bindValue(":sn", QString("ФАМИЛИЯ%1").arg(i));
@@ -90,7 +102,9 @@ inline void Generate(QSqlDatabase& db, int patients, int documents, quint32 seed
         t.bindValue(":ekg", maybe(20, int(rnd.bounded(4) == 0)));
         t.bindValue(":fam", maybe(20, int(rnd.bounded(4) == 0)));
         const QDate made = rnd.bounded(10) == 0 ? date.addDays(int(rnd.bounded(3))) : date;
-        t.bindValue(":cr", QString("%1 %2:%3:00").arg(made.toString("yyyy-MM-dd")).arg(rnd.bounded(24), 2, 10, QChar('0'))
+        t.bindValue(":cr", QString("%1 %2:%3:00")
+                               .arg(made.toString("yyyy-MM-dd"))
+                               .arg(rnd.bounded(24), 2, 10, QChar('0'))
                                .arg(rnd.bounded(60), 2, 10, QChar('0')));
         TDatabase::Exec(t);
         if (kind == 1 && rnd.bounded(4) == 0) {
@@ -213,13 +227,14 @@ inline std::vector<int> Walk(QSqlDatabase& db, int report, const TWalkParams& w)
         const QString table = k == 0 ? "PrimaryInspection PI" : "ScriningCard SC";
         const QString alias = k == 0 ? "PI" : "SC";
         // The row of the document, then the filter and conditions on it.
-        TDatabase::Prepare(row[k], QString("select %1 from (select RA.AreaCode, Per.PrnLID, "
-                                           "(julianday(Doc.DocDate)-julianday(Per.PrnDate))/365.0 as Age, Doc.DocDate, "
-                                           "Per.PrnSex, City.CityName, City.CityLID, %2.* "
-                                           "from RegistrationArea RA, Person Per, Document Doc, Address Ad, City, %3 "
-                                           "where Per.PrnLID=Doc.PrnLID and Per.AreaLID=RA.AreaLID and Doc.DocLID=%2.DocLID "
-                                           "and Per.AdrLID=Ad.AdrLID and Ad.CityLID=City.CityLID and Doc.DocLID=:doc and %4) %2")
-                                       .arg(tests.join(", "), alias, table, area));
+        TDatabase::Prepare(
+            row[k], QString("select %1 from (select RA.AreaCode, Per.PrnLID, "
+                            "(julianday(Doc.DocDate)-julianday(Per.PrnDate))/365.0 as Age, Doc.DocDate, "
+                            "Per.PrnSex, City.CityName, City.CityLID, %2.* "
+                            "from RegistrationArea RA, Person Per, Document Doc, Address Ad, City, %3 "
+                            "where Per.PrnLID=Doc.PrnLID and Per.AreaLID=RA.AreaLID and Doc.DocLID=%2.DocLID "
+                            "and Per.AdrLID=Ad.AdrLID and Ad.CityLID=City.CityLID and Doc.DocLID=:doc and %4) %2")
+                        .arg(tests.join(", "), alias, table, area));
     }
     while (persons.next()) {
         first.bindValue(":prn", persons.value(0));

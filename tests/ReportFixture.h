@@ -19,7 +19,8 @@ struct TReportFixture {
         ws.Exec("insert into City(CityLID, CityName) values (1, 'ГОРОДСК'), (2, 'ЗАРЕЧЬЕ')");
         ws.Exec("insert into Street(StrLID, StrName, CityLID) values (1, 'УЛ. ЛЕСНАЯ', 1), (2, 'УЛ. МИРА', 2)");
         ws.Exec("insert into RegistrationArea(AreaLID, AreaCode, HspGID) values "
-                "(1, '1', 1), (2, '2', 1), (3, '05', 1), (4, '5', 1), (5, '07', 1), (6, null, 1), (7, 'x''y', 1), (8, '', 1)");
+                "(1, '1', 1), (2, '2', 1), (3, '05', 1), (4, '5', 1), (5, '07', 1), (6, null, 1), (7, 'x''y', 1), (8, "
+                "'', 1)");
     }
     QSqlDatabase Db() { return ws.Db(); }
 
@@ -40,9 +41,16 @@ struct TReportFixture {
     void Person(int prn, const QString& surname, int sex, const QString& birth, int areaLID = 1, int city = 1,
                 const QString& house = "12", const QString& room = QString())
     {
-        Insert("Address", {{"AdrLID", prn}, {"AdrHousNum", house}, {"AdrRoomNum", room}, {"CityLID", city}, {"StrLID", city}});
-        Insert("Person", {{"PrnLID", prn}, {"PrnSurName", surname}, {"PrnName", "ИВАН"}, {"PrnOtch", "ИВАНОВИЧ"},
-                          {"PrnSex", sex}, {"PrnDate", birth}, {"AreaLID", areaLID}, {"AdrLID", prn}});
+        Insert("Address",
+               {{"AdrLID", prn}, {"AdrHousNum", house}, {"AdrRoomNum", room}, {"CityLID", city}, {"StrLID", city}});
+        Insert("Person", {{"PrnLID", prn},
+                          {"PrnSurName", surname},
+                          {"PrnName", "ИВАН"},
+                          {"PrnOtch", "ИВАНОВИЧ"},
+                          {"PrnSex", sex},
+                          {"PrnDate", birth},
+                          {"AreaLID", areaLID},
+                          {"AdrLID", prn}});
     }
     // A document of the kind (1 sheet, 2 card) dated date; fields of its own table. The row's
     // creation stamp is the date at 09:00 unless fields name CrDate.

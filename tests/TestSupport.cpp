@@ -33,7 +33,10 @@ void InitEnvironment()
     TDialogs::SetTitle(QString::fromUtf8(kAppTitle));
 }
 
-QDateTime FixedNow() { return QDateTime(QDate(2026, 12, 10), QTime(10, 0, 0)); }
+QDateTime FixedNow()
+{
+    return QDateTime(QDate(2026, 12, 10), QTime(10, 0, 0));
+}
 
 TWorkstation::TWorkstation(bool withLocations, bool withDatabase)
 {
@@ -99,5 +102,6 @@ int RunAdminCommand(const QStringList& args, const QString& veltaExecutable)
     // The tool finds the workstation's settings beside itself: "velta" in its folder.
     if (QFileInfo(veltaExecutable).fileName() != "velta")
         qFatal("RunAdminCommand: the workstation program must be named velta");
-    return RunCommandLine(AdminCommandTable(), QStringList{"velta-admin"} + args, QFileInfo(veltaExecutable).absolutePath());
+    return RunCommandLine(AdminCommandTable(), QStringList{"velta-admin"} + args,
+                          QFileInfo(veltaExecutable).absolutePath());
 }

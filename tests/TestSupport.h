@@ -64,11 +64,11 @@ private:
 // settings of the workstation program veltaExecutable: args without the program's name.
 int RunAdminCommand(const QStringList& args, const QString& veltaExecutable);
 
-#define VELTA_TEST_MAIN(TestClass)                                                                   \
-    int main(int argc, char** argv)                                                                  \
-    {                                                                                                \
-        TVeltaApplication app(argc, argv);                                                           \
-        TestSupport::InitEnvironment();                                                              \
-        TestClass tc;                                                                                \
-        return QTest::qExec(&tc, argc, argv);                                                        \
+#define VELTA_TEST_MAIN(TestClass)                                                                                     \
+    int main(int argc, char** argv)                                                                                    \
+    {                                                                                                                  \
+        TVeltaApplication app(argc, argv);                                                                             \
+        TestSupport::InitEnvironment();                                                                                \
+        TestClass tc;                                                                                                  \
+        return QTest::qExec(&tc, argc, argv);                                                                          \
     }

@@ -23,7 +23,10 @@ using namespace RegistryFixture;
 
 namespace {
 
-QString Admin() { return QCoreApplication::applicationDirPath() + "/../src/velta-admin"; }
+QString Admin()
+{
+    return QCoreApplication::applicationDirPath() + "/../src/velta-admin";
+}
 
 struct TRun {
     int code = -1;
@@ -43,7 +46,10 @@ TRun Run(const QString& program, const QStringList& args)
 }
 
 // The stock sqlite3 command-line program: nothing of this program is loaded into it.
-TRun Sqlite(const QString& file, const QString& sql) { return Run("sqlite3", {"-bail", file, sql}); }
+TRun Sqlite(const QString& file, const QString& sql)
+{
+    return Run("sqlite3", {"-bail", file, sql});
+}
 
 void Prepare(TWorkstation& ws, int patients)
 {
@@ -76,7 +82,10 @@ void Sound(TWorkstation& ws)
         ws.Exec(QString::fromUtf8(sql));
 }
 
-QString U8(const char* s) { return QString::fromUtf8(s); }
+QString U8(const char* s)
+{
+    return QString::fromUtf8(s);
+}
 
 } // namespace
 
@@ -95,19 +104,25 @@ private slots:
         ws.Info().WriteString("Workstation-To-Server Replicated Tables", "RegistrationArea", QString());
         const QString velta = ws.Root() + "velta";
         QCOMPARE(RunAdminCommand({"import-registry", ws.MainFolder(), ws.PolyFolder()}, velta), 0);
-        { TDM dm(ws.Info()); }
+        {
+            TDM dm(ws.Info());
+        }
         QCOMPARE(RunAdminCommand({"export", ws.MainFolder(), ws.ExportFolder()}, velta), 0);
         TDatabase::Close("test");
         const QString db = ws.DatabaseFile();
         QCOMPARE(Sqlite(db, "pragma integrity_check;").out.trimmed(), QString("ok"));
-        for (const char* sql : {"vacuum;", "update Person set PrnPhone = '123', PrnSurName = 'ЯКОВЛЕВ' where PrnLID = 1;",
-                                "insert into Person(PrnLID, PrnSurName) values(1000, 'АБВ'); delete from Person where PrnLID = 1000;"}) {
+        for (const char* sql :
+             {"vacuum;", "update Person set PrnPhone = '123', PrnSurName = 'ЯКОВЛЕВ' where PrnLID = 1;",
+              "insert into Person(PrnLID, PrnSurName) values(1000, 'АБВ'); delete from Person where PrnLID = 1000;"}) {
             const TRun r = Sqlite(db, QString::fromUtf8(sql));
             QVERIFY2(r.code == 0, qPrintable(r.err));
         }
         QCOMPARE(Sqlite(db, "select count(*) from Person;").out.trimmed(), QString("30"));
-        QCOMPARE(Sqlite(db, "select count(*) from sqlite_master where sql like '%unocase%';").out.trimmed(), QString("0"));
-        QVERIFY(Sqlite(db, "select count(*) from sqlite_master where type = 'index' and tbl_name = 'Person';").out.toInt() >= 4);
+        QCOMPARE(Sqlite(db, "select count(*) from sqlite_master where sql like '%unocase%';").out.trimmed(),
+                 QString("0"));
+        QVERIFY(
+            Sqlite(db, "select count(*) from sqlite_master where type = 'index' and tbl_name = 'Person';").out.toInt()
+            >= 4);
 
         // Every table file of the export.
         const QStringList archives = QDir(ws.ExportFolder()).entryList({"*.w2s"}, QDir::Files);
@@ -117,7 +132,8 @@ private slots:
         const QStringList tables = QDir(files.path()).entryList({"*.db"}, QDir::Files);
         QVERIFY(tables.contains("Person.db") && tables.contains("Address.db"));
         for (const QString& t : tables) {
-            const TRun r = Sqlite(files.filePath(t), "select count(*) from " + QFileInfo(t).completeBaseName() + "; pragma integrity_check;");
+            const TRun r = Sqlite(files.filePath(t), "select count(*) from " + QFileInfo(t).completeBaseName()
+                                                         + "; pragma integrity_check;");
             QVERIFY2(r.code == 0 && r.out.endsWith("ok\n"), qPrintable(t + ": " + r.err));
         }
     }
@@ -130,10 +146,12 @@ private slots:
         TWorkstation ws;
         for (const char* sql : {
                  "create index idx_sn on Person(PrnSurName collate UNOCASE)",
-                 "create index idx_person_order on Person(PrnSurName collate UNOCASE, PrnName collate UNOCASE, PrnOtch collate UNOCASE)",
+                 "create index idx_person_order on Person(PrnSurName collate UNOCASE, PrnName collate UNOCASE, PrnOtch "
+                 "collate UNOCASE)",
                  "create index idx_paspor on Person(paspor collate \"UNOCASE\")",
                  "create index idx_RegOkato on Region(RegOkato COLLATE unocase)",
-                 "insert into Person(PrnLID, PrnSurName, PrnName, PrnOtch, paspor) values(1, 'Петров', 'иван', 'Ёлкович', 'k1')",
+                 "insert into Person(PrnLID, PrnSurName, PrnName, PrnOtch, paspor) values(1, 'Петров', 'иван', "
+                 "'Ёлкович', 'k1')",
                  "insert into Person(PrnLID, PrnSurName, PrnName) values(2, 'АБРАМОВ', 'Пётр')",
                  "insert into Person(PrnLID, PrnSurName, PrnName) values(3, 'ёлкин', 'АННА')",
                  "insert into Person(PrnLID, PrnSurName, PrnName) values(4, 'яковлев', NULL)",
@@ -158,14 +176,18 @@ private slots:
             }
             QCOMPARE(dm.CurrentPerson().SurName.toString(), U8("ЯКОВЛЕВ"));
         }
-        QCOMPARE(ws.Scalar("select group_concat(PrnName || '/' || coalesce(PrnOtch, '-'), ',') from Person where PrnLID < 3").toString(),
-                 U8("ИВАН/ЁЛКОВИЧ,ПЁТР/-"));
+        QCOMPARE(
+            ws.Scalar("select group_concat(PrnName || '/' || coalesce(PrnOtch, '-'), ',') from Person where PrnLID < 3")
+                .toString(),
+            U8("ИВАН/ЁЛКОВИЧ,ПЁТР/-"));
         TDatabase::Close("test");
         const QString db = ws.DatabaseFile();
         QCOMPARE(Sqlite(db, "pragma integrity_check;").out.trimmed(), QString("ok"));
         QCOMPARE(Sqlite(db, "select group_concat(name, ',') from (select name from sqlite_master where type = 'index' "
-                            "and sql is not null order by name);").out.trimmed(),
-                 QString("Document_PrnLID,MapDiag_DocLID,Person_PrnDate,PrimDiag_DocLID,idx_RegOkato,idx_nm,idx_otch,idx_paspor,idx_person_order,idx_sn"));
+                            "and sql is not null order by name);")
+                     .out.trimmed(),
+                 QString("Document_PrnLID,MapDiag_DocLID,Person_PrnDate,PrimDiag_DocLID,idx_RegOkato,idx_nm,idx_otch,"
+                         "idx_paspor,idx_person_order,idx_sn"));
         for (const char* sql : {"vacuum;", "update Person set PrnPhone = '1';"})
             QCOMPARE(Sqlite(db, QString::fromUtf8(sql)).code, 0);
     }
@@ -175,33 +197,41 @@ private slots:
         QTest::addColumn<QStringList>("breaking");
         QTest::addColumn<QString>("finding");
         QTest::newRow("sound") << QStringList() << QString();
-        QTest::newRow("patient without address") << QStringList{"update Person set AdrLID = null where PrnLID = 2"}
-                                                 << U8("Пациент 2 (ПЕТРОВ): нет адреса");
+        QTest::newRow("patient without address")
+            << QStringList{"update Person set AdrLID = null where PrnLID = 2"} << U8("Пациент 2 (ПЕТРОВ): нет адреса");
         QTest::newRow("address not found") << QStringList{"update Person set AdrLID = 77 where PrnLID = 2"}
                                            << U8("Пациент 2 (ПЕТРОВ): адрес 77 не найден в таблице Address");
-        QTest::newRow("sheet missing") << QStringList{"delete from PrimaryInspection"}
-                                       << U8("Документ 1 пациента 1 (лист первичного обследования): нет строки в таблице PrimaryInspection");
-        QTest::newRow("card missing") << QStringList{"delete from ScriningCard"}
-                                      << U8("Документ 2 пациента 2 (карта скрининга): нет строки в таблице ScriningCard");
-        QTest::newRow("unknown kind") << QStringList{"update Document set DtpGID = 5 where DocLID = 2", "delete from ScriningCard"}
+        QTest::newRow("sheet missing")
+            << QStringList{"delete from PrimaryInspection"}
+            << U8("Документ 1 пациента 1 (лист первичного обследования): нет строки в таблице PrimaryInspection");
+        QTest::newRow("card missing")
+            << QStringList{"delete from ScriningCard"}
+            << U8("Документ 2 пациента 2 (карта скрининга): нет строки в таблице ScriningCard");
+        QTest::newRow("unknown kind") << QStringList{"update Document set DtpGID = 5 where DocLID = 2",
+                                                     "delete from ScriningCard"}
                                       << U8("Документ 2 пациента 2: неизвестный вид документа (DtpGID = 5)");
-        QTest::newRow("unknown diagnosis") << QStringList{"insert into MapDiag(DiagGID, DocLID, DiagType) values(9, 2, 0)"}
-                                           << U8("Диагноз документа 2 (таблица MapDiag): кода 9 нет в справочнике Diagnosis");
-        QTest::newRow("sheet diagnosis without code") << QStringList{"update PrimDiag set DiagGID = null"}
-                                                      << U8("Диагноз документа 1 (таблица PrimDiag): кода NULL нет в справочнике Diagnosis");
-        QTest::newRow("person counter behind") << QStringList{"update SysTable set AutoIncVal = 3 where TableName = 'Person'"}
-                                               << U8("Счётчик таблицы Person в SysTable (3) отстаёт от её идентификаторов (наибольший PrnLID = 4): "
-                                                     "новые записи получат занятые номера");
-        QTest::newRow("document counter behind") << QStringList{"update SysTable set AutoIncVal = 2 where TableName = 'document'"}
-                                                 << U8("Счётчик таблицы Document в SysTable (2) отстаёт от её идентификаторов (наибольший DocLID = 2): "
-                                                       "новые записи получат занятые номера");
+        QTest::newRow("unknown diagnosis")
+            << QStringList{"insert into MapDiag(DiagGID, DocLID, DiagType) values(9, 2, 0)"}
+            << U8("Диагноз документа 2 (таблица MapDiag): кода 9 нет в справочнике Diagnosis");
+        QTest::newRow("sheet diagnosis without code")
+            << QStringList{"update PrimDiag set DiagGID = null"}
+            << U8("Диагноз документа 1 (таблица PrimDiag): кода NULL нет в справочнике Diagnosis");
+        QTest::newRow("person counter behind")
+            << QStringList{"update SysTable set AutoIncVal = 3 where TableName = 'Person'"}
+            << U8("Счётчик таблицы Person в SysTable (3) отстаёт от её идентификаторов (наибольший PrnLID = 4): "
+                  "новые записи получат занятые номера");
+        QTest::newRow("document counter behind")
+            << QStringList{"update SysTable set AutoIncVal = 2 where TableName = 'document'"}
+            << U8("Счётчик таблицы Document в SysTable (2) отстаёт от её идентификаторов (наибольший DocLID = 2): "
+                  "новые записи получат занятые номера");
         QTest::newRow("duplicate key") << QStringList{"update Person set paspor = 'a1' where PrnLID = 2"}
                                        << U8("Регистрационный ключ A1 (Person.paspor) у нескольких пациентов: 1, 2");
         // An index that no longer matches its table, as a damaged page would leave it.
-        QTest::newRow("damaged file") << QStringList{"create index ix_damage on Person(PrnSurName)", "pragma writable_schema = 1",
-                                                     "update sqlite_master set sql = replace(sql, '(PrnSurName)', '(PrnName)') "
-                                                     "where name = 'ix_damage'"}
-                                      << U8("Файл базы данных повреждён: ");
+        QTest::newRow("damaged file")
+            << QStringList{"create index ix_damage on Person(PrnSurName)", "pragma writable_schema = 1",
+                           "update sqlite_master set sql = replace(sql, '(PrnSurName)', '(PrnName)') "
+                           "where name = 'ix_damage'"}
+            << U8("Файл базы данных повреждён: ");
     }
     void check()
     {
@@ -267,7 +297,8 @@ private slots:
         import.start(Admin(), {"import-registry", ws.MainFolder(), ws.PolyFolder()});
         QVERIFY(import.waitForStarted());
         QString out;
-        QTRY_VERIFY_WITH_TIMEOUT((out += QString::fromUtf8(import.readAllStandardOutput())).contains(U8("11000 записей")), 120000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (out += QString::fromUtf8(import.readAllStandardOutput())).contains(U8("11000 записей")), 120000);
         const QString copy = ws.Root() + "during.db";
         const TRun r = Run(Admin(), {"backup", ws.MainFolder(), copy});
         QVERIFY2(r.code == 0, qPrintable(r.err));
@@ -321,8 +352,8 @@ private slots:
         other.start("sqlite3", {ws.DatabaseFile()});
         QVERIFY(other.waitForStarted());
         const QString locked = ws.Root() + "locked";
-        other.write("begin immediate;\ninsert into Post(PosLID, PosName) values(1, 'A');\n.shell touch '" + locked.toUtf8() +
-                    "'\n.shell sleep 2\ncommit;\n");
+        other.write("begin immediate;\ninsert into Post(PosLID, PosName) values(1, 'A');\n.shell touch '"
+                    + locked.toUtf8() + "'\n.shell sleep 2\ncommit;\n");
         other.closeWriteChannel();
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(locked), 30000);
         TDatabase::Transaction(db);
@@ -346,8 +377,9 @@ private slots:
             TDatabase::Transaction(db);
             QFAIL("the lock was not held");
         } catch (const EDatabaseError& e) {
-            QVERIFY2(e.Message().startsWith(QString::fromUtf8("База данных \"%1\" занята другой программой").arg(ws.DatabaseFile())) &&
-                         e.Message().endsWith("(database is locked)"),
+            QVERIFY2(e.Message().startsWith(
+                         QString::fromUtf8("База данных \"%1\" занята другой программой").arg(ws.DatabaseFile()))
+                         && e.Message().endsWith("(database is locked)"),
                      qPrintable(e.Message()));
         }
         QVERIFY(other.waitForFinished(30000));

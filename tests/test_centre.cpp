@@ -27,10 +27,14 @@
 #include <QTest>
 
 namespace {
-QString U(const char* s) { return QString::fromUtf8(s); }
+QString U(const char* s)
+{
+    return QString::fromUtf8(s);
+}
 
-const char* const kRegisterTables[] = {"Person", "Address", "City", "Street", "Post", "RegistrationArea", "Document",
-                                       "PrimaryInspection", "ScriningCard", "PrimDiag", "MapDiag", "DeletedDocument"};
+const char* const kRegisterTables[] = {"Person",       "Address",          "City",     "Street",
+                                       "Post",         "RegistrationArea", "Document", "PrimaryInspection",
+                                       "ScriningCard", "PrimDiag",         "MapDiag",  "DeletedDocument"};
 
 // A value as both databases can be compared: numbers by value, moments and dates as text,
 // empty as null.
@@ -65,9 +69,11 @@ QStringList PgRows(TPgConnection& db, const TTableDef& t, int wst)
 {
     QStringList cols;
     for (const TColumnDef& c : t.columns)
-        cols << (c.type == TColumnType::DateTime ? QString("to_char(%1, 'YYYY-MM-DD HH24:MI:SS')").arg(QLatin1String(c.name))
-                                                 : QLatin1String(c.name));
-    const TPgResult r = db.Exec(QString("select %1 from %2 where RgnWst = $1").arg(cols.join(", "), QLatin1String(t.name)), {wst});
+        cols << (c.type == TColumnType::DateTime
+                     ? QString("to_char(%1, 'YYYY-MM-DD HH24:MI:SS')").arg(QLatin1String(c.name))
+                     : QLatin1String(c.name));
+    const TPgResult r =
+        db.Exec(QString("select %1 from %2 where RgnWst = $1").arg(cols.join(", "), QLatin1String(t.name)), {wst});
     QStringList rows;
     for (int i = 0; i < r.Rows(); ++i) {
         QStringList v;
@@ -85,11 +91,17 @@ QStringList Snapshot(TPgConnection& db)
     QStringList tables;
     for (const TTableDef& t : TSchema::Tables())
         tables << QLatin1String(t.name);
-    tables << "CentreArchive" << "CentreWorkstation" << "CentreCounter";
+    tables << "CentreArchive"
+           << "CentreWorkstation"
+           << "CentreCounter";
     QStringList s;
     for (const QString& t : tables)
-        s << t + ":" + db.Exec(QString("select count(*) || ' ' || coalesce(md5(string_agg(x::text, '|' order by x::text)), '') from %1 x").arg(t))
-                           .Scalar().toString();
+        s << t + ":"
+                 + db.Exec(QString("select count(*) || ' ' || coalesce(md5(string_agg(x::text, '|' order by x::text)), "
+                                   "'') from %1 x")
+                               .arg(t))
+                       .Scalar()
+                       .toString();
     return s;
 }
 
@@ -122,7 +134,8 @@ struct TDemoWst {
         TClock::SetFixed(TestSupport::FixedNow());
         if (rc != 0)
             return QString();
-        const QString name = root + "export/" + QString("КАБИНЕТ %1").arg(wst).left(12) + "_" + at.toString("yyyyMMddhhmmss") + ".w2s";
+        const QString name =
+            root + "export/" + QString("КАБИНЕТ %1").arg(wst).left(12) + "_" + at.toString("yyyyMMddhhmmss") + ".w2s";
         return QFileInfo::exists(name) ? name : QString();
     }
 };
@@ -180,7 +193,8 @@ private slots:
                 QCOMPARE(PgRows(db, t, w->wst), own);
             }
             QVERIFY(db.Exec("select count(*) from Person where RgnWst = $1", {w->wst}).Scalar().toInt() == 8 + w->wst);
-            QCOMPARE(PgRows(db, *TSchema::Table("Diagnosis"), w->wst), SqliteRows(w->Db(), *TSchema::Table("Diagnosis")));
+            QCOMPARE(PgRows(db, *TSchema::Table("Diagnosis"), w->wst),
+                     SqliteRows(w->Db(), *TSchema::Table("Diagnosis")));
         }
         // Patient 1 three times, one per workstation; the region's own books untouched.
         QCOMPARE(db.Exec("select count(*) from Person where PrnLID = 1").Scalar().toInt(), 3);
@@ -210,7 +224,9 @@ private slots:
         const int deleted = q.value(0).toInt();
         q.finish();
         const QString later = "2026-12-11 09:00:00";
-        w.Exec(QString("update PrimaryInspection set ObjCAD = 199, LastUpdate = '%1' where DocLID = %2").arg(later).arg(edited));
+        w.Exec(QString("update PrimaryInspection set ObjCAD = 199, LastUpdate = '%1' where DocLID = %2")
+                   .arg(later)
+                   .arg(edited));
         w.Exec(QString("delete from PrimDiag where DocLID = %1").arg(edited));
         {
             TAppInfo info(TFileLocations::For(w.Exe()));
@@ -227,19 +243,31 @@ private slots:
         QVERIFY(!second.isEmpty());
 
         const auto check = [&](TPgConnection& db) {
-            QCOMPARE(db.Exec("select ObjCAD from PrimaryInspection where RgnWst = 5 and DocLID = $1", {edited}).Scalar().toInt(), 199);
-            QCOMPARE(db.Exec("select count(*) from PrimDiag where RgnWst = 5 and DocLID = $1", {edited}).Scalar().toInt(), 0);
+            QCOMPARE(db.Exec("select ObjCAD from PrimaryInspection where RgnWst = 5 and DocLID = $1", {edited})
+                         .Scalar()
+                         .toInt(),
+                     199);
+            QCOMPARE(
+                db.Exec("select count(*) from PrimDiag where RgnWst = 5 and DocLID = $1", {edited}).Scalar().toInt(),
+                0);
             for (const char* t : {"Document", "ScriningCard", "MapDiag"})
-                QCOMPARE(db.Exec(QString("select count(*) from %1 where RgnWst = 5 and DocLID = $1").arg(QLatin1String(t)), {deleted})
-                             .Scalar().toInt(), 0);
+                QCOMPARE(
+                    db.Exec(QString("select count(*) from %1 where RgnWst = 5 and DocLID = $1").arg(QLatin1String(t)),
+                            {deleted})
+                        .Scalar()
+                        .toInt(),
+                    0);
             for (const char* table : kRegisterTables)
-                QCOMPARE(PgRows(db, *TSchema::Table(QLatin1String(table)), 5), SqliteRows(w.Db(), *TSchema::Table(QLatin1String(table))));
+                QCOMPARE(PgRows(db, *TSchema::Table(QLatin1String(table)), 5),
+                         SqliteRows(w.Db(), *TSchema::Table(QLatin1String(table))));
         };
         // In order, then the first again: nothing changes and the centre says so.
         TPgConnection inOrder(NewRegion());
         TCentreReceiver a(inOrder);
         a.Receive(first, TestSupport::FixedNow());
-        QVERIFY(inOrder.Exec("select count(*) from MapDiag where RgnWst = 5 and DocLID = $1", {deleted}).Scalar().toInt() > 0);
+        QVERIFY(
+            inOrder.Exec("select count(*) from MapDiag where RgnWst = 5 and DocLID = $1", {deleted}).Scalar().toInt()
+            > 0);
         a.Receive(second, TestSupport::FixedNow());
         check(inOrder);
         const QStringList before = Snapshot(inOrder);
@@ -290,8 +318,13 @@ private slots:
         const QString comment = "000008_20261210100000_20261210110000_от X";
 
         // Each kind of refusal, with what the message must name.
-        struct TCase { QString name; std::function<QString()> make; QString reason; };
-        const auto archiveOf = [&](const QString& name, const std::function<void(const QString&)>& fill, const QString& cmt) {
+        struct TCase {
+            QString name;
+            std::function<QString()> make;
+            QString reason;
+        };
+        const auto archiveOf = [&](const QString& name, const std::function<void(const QString&)>& fill,
+                                   const QString& cmt) {
             const QString work = bad + "/" + name + "_files";
             QDir().mkpath(work);
             fill(work);
@@ -304,41 +337,65 @@ private slots:
             TDatabase::Exec(q, createSql);
         };
         const QList<TCase> cases = {
-            {"nocomment.w2s", [&] { return archiveOf("nocomment.w2s", [&](const QString& f) { QFile::copy(w.Db(), f + "/Person.db"); }, QString()); },
+            {"nocomment.w2s",
+             [&] {
+                 return archiveOf(
+                     "nocomment.w2s", [&](const QString& f) { QFile::copy(w.Db(), f + "/Person.db"); }, QString());
+             },
              U("служебной информации")},
-            {"columns.w2s", [&] { return archiveOf("columns.w2s", [&](const QString& f) { withTable(f, "create table Person (PrnSurName text, Other text)"); }, comment); },
+            {"columns.w2s",
+             [&] {
+                 return archiveOf(
+                     "columns.w2s",
+                     [&](const QString& f) { withTable(f, "create table Person (PrnSurName text, Other text)"); },
+                     comment);
+             },
              U("нет ключевого поля PrnLID")},
-            {"newer.w2s", [&] {
-                 return archiveOf("newer.w2s", [&](const QString& f) {
-                     withTable(f, "create table Person (PrnLID integer)");
-                     QFile format(f + "/format.txt");
-                     format.open(QIODevice::WriteOnly);
-                     format.write("VELTA-EXCHANGE 3.0\n");
-                 }, comment);
-             }, U("формата обмена 3.0")},
-            {"damaged.w2s", [&] {
+            {"newer.w2s",
+             [&] {
+                 return archiveOf(
+                     "newer.w2s",
+                     [&](const QString& f) {
+                         withTable(f, "create table Person (PrnLID integer)");
+                         QFile format(f + "/format.txt");
+                         format.open(QIODevice::WriteOnly);
+                         format.write("VELTA-EXCHANGE 3.0\n");
+                     },
+                     comment);
+             },
+             U("формата обмена 3.0")},
+            {"damaged.w2s",
+             [&] {
                  QFile f(bad + "/damaged.w2s");
                  f.open(QIODevice::WriteOnly);
                  QFile g(good);
                  g.open(QIODevice::ReadOnly);
                  f.write(g.read(g.size() / 2));
                  return f.fileName();
-             }, U("повреждён")},
-            {"volume.w2s", [&] {
-                 const QString a = archiveOf("volume.w2s", [&](const QString& f) {
-                     QFile big(f + "/Person.db");
-                     big.open(QIODevice::WriteOnly);
-                     QByteArray noise(2000000, 0);
-                     QRandomGenerator rnd(7);
-                     for (char& ch : noise)
-                         ch = char(rnd.bounded(256));
-                     big.write(noise);
-                 }, comment);
+             },
+             U("повреждён")},
+            {"volume.w2s",
+             [&] {
+                 const QString a = archiveOf(
+                     "volume.w2s",
+                     [&](const QString& f) {
+                         QFile big(f + "/Person.db");
+                         big.open(QIODevice::WriteOnly);
+                         QByteArray noise(2000000, 0);
+                         QRandomGenerator rnd(7);
+                         for (char& ch : noise)
+                             ch = char(rnd.bounded(256));
+                         big.write(noise);
+                     },
+                     comment);
                  QFile::remove(a + ".002");
                  return a;
-             }, U("следующий том")},
-            {"outside.w2s", [&] {
-                 const QString a = archiveOf("outside.w2s", [&](const QString& f) { QFile::copy(w.Db(), f + "/xx_evil.db"); }, comment);
+             },
+             U("следующий том")},
+            {"outside.w2s",
+             [&] {
+                 const QString a = archiveOf(
+                     "outside.w2s", [&](const QString& f) { QFile::copy(w.Db(), f + "/xx_evil.db"); }, comment);
                  QFile file(a);
                  file.open(QIODevice::ReadWrite);
                  QByteArray bytes = file.readAll();
@@ -346,26 +403,57 @@ private slots:
                  file.seek(0);
                  file.write(bytes);
                  return a;
-             }, U("недопустимое имя")},
+             },
+             U("недопустимое имя")},
             // Hostile table files: each passes a column check, none may reach the region.
-            {"view.w2s", [&] { return archiveOf("view.w2s", [&](const QString& f) {
-                 withTable(f, "create view Person as with recursive r(n) as (select 1 union all select n + 1 from r) "
-                              "select n as PrnLID, 'X' as PrnSurName from r");
-             }, comment); }, U("нет таблицы Person, только view Person")},
-            {"fts.w2s", [&] { return archiveOf("fts.w2s", [&](const QString& f) {
-                 withTable(f, "create virtual table Person using fts5(PrnLID, PrnSurName)");
-             }, comment); }, U("только virtual table Person")},
-            {"trigger.w2s", [&] { return archiveOf("trigger.w2s", [&](const QString& f) {
-                 withTable(f, "create table Person (PrnLID integer primary key, PrnSurName text)");
-                 TScopedConnection c("velta_centre_bad", f + "/Person.db");
-                 TDatabase::Exec(c.Db(), "create trigger Evil after delete on Person begin delete from Person; end");
-                 TDatabase::Exec(c.Db(), "pragma journal_mode=DELETE");
-             }, comment); }, U("в нём есть trigger Evil")},
-            {"bomb.w2s", [&] { return archiveOf("bomb.w2s", [&](const QString& f) {
-                 QFile big(f + "/Person.db");
-                 big.open(QIODevice::WriteOnly);
-                 big.write(QByteArray(20 << 20, '\0'));
-             }, comment); }, U("не распаковывается")},
+            {"view.w2s",
+             [&] {
+                 return archiveOf(
+                     "view.w2s",
+                     [&](const QString& f) {
+                         withTable(
+                             f, "create view Person as with recursive r(n) as (select 1 union all select n + 1 from r) "
+                                "select n as PrnLID, 'X' as PrnSurName from r");
+                     },
+                     comment);
+             },
+             U("нет таблицы Person, только view Person")},
+            {"fts.w2s",
+             [&] {
+                 return archiveOf(
+                     "fts.w2s",
+                     [&](const QString& f) {
+                         withTable(f, "create virtual table Person using fts5(PrnLID, PrnSurName)");
+                     },
+                     comment);
+             },
+             U("только virtual table Person")},
+            {"trigger.w2s",
+             [&] {
+                 return archiveOf(
+                     "trigger.w2s",
+                     [&](const QString& f) {
+                         withTable(f, "create table Person (PrnLID integer primary key, PrnSurName text)");
+                         TScopedConnection c("velta_centre_bad", f + "/Person.db");
+                         TDatabase::Exec(c.Db(),
+                                         "create trigger Evil after delete on Person begin delete from Person; end");
+                         TDatabase::Exec(c.Db(), "pragma journal_mode=DELETE");
+                     },
+                     comment);
+             },
+             U("в нём есть trigger Evil")},
+            {"bomb.w2s",
+             [&] {
+                 return archiveOf(
+                     "bomb.w2s",
+                     [&](const QString& f) {
+                         QFile big(f + "/Person.db");
+                         big.open(QIODevice::WriteOnly);
+                         big.write(QByteArray(20 << 20, '\0'));
+                     },
+                     comment);
+             },
+             U("не распаковывается")},
         };
         r.Receive(good, TestSupport::FixedNow());
         const QStringList before = Snapshot(db);
@@ -435,7 +523,8 @@ private slots:
             p.setProcessEnvironment(env);
             p.start(VELTA_CENTRE, args);
             p.waitForFinished(120000);
-            return std::tuple{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+            return std::tuple{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+                              QString::fromUtf8(p.readAllStandardError())};
         };
         auto [rc, out, err] = run({"--help"});
         QCOMPARE(rc, 0);
@@ -511,7 +600,8 @@ private slots:
                           << TCentreCommission::ParseOperator(U("nurse:ab12:0"), 0);
             TCentreCommission::Commission(db, req, out, TestSupport::FixedNow());
             // The same number twice is refused.
-            QVERIFY_THROWS_EXCEPTION(AppException, TCentreCommission::Commission(db, req, out + "2", TestSupport::FixedNow()));
+            QVERIFY_THROWS_EXCEPTION(AppException,
+                                     TCentreCommission::Commission(db, req, out + "2", TestSupport::FixedNow()));
         }
         QStringList files = QDir(out).entryList({"*.s2w"}, QDir::Files) + QDir(out).entryList({"*.sql"}, QDir::Files);
         QCOMPARE(QDir(out).entryList(QDir::Files).size(), 2);
@@ -562,9 +652,11 @@ private slots:
         p.start(VELTA_CENTRE, {"status", conninfo});
         QVERIFY(p.waitForFinished(60000));
         const QString status = QString::fromUtf8(p.readAllStandardOutput());
-        QVERIFY2(status.contains(U("Рабочее место 42 «Кабинет 12»")) && status.contains(U("ПОЛИКЛИНИКА №1")), qPrintable(status));
+        QVERIFY2(status.contains(U("Рабочее место 42 «Кабинет 12»")) && status.contains(U("ПОЛИКЛИНИКА №1")),
+                 qPrintable(status));
         TPgConnection db(conninfo);
-        QCOMPARE(db.Exec("select UserName from Operator where RgnWst = 42 and UserLevel = 1").Scalar().toString(), U("ИВАНОВА"));
+        QCOMPARE(db.Exec("select UserName from Operator where RgnWst = 42 and UserLevel = 1").Scalar().toString(),
+                 U("ИВАНОВА"));
         // The program's own first start, in its exchange windows, on a workstation whose
         // registry folder is empty: both imports run, then the administrator can log in.
         {

@@ -30,8 +30,9 @@ using namespace TestSupport;
 namespace {
 
 // The register tables a workstation writes, emptied before a generated register goes in.
-const char* const kRegister[] = {"PrimDiag", "MapDiag", "PrimaryInspection", "ScriningCard", "Document", "Person",
-                                 "Address", "Street", "City", "RegistrationArea"};
+const char* const kRegister[] = {"PrimDiag", "MapDiag",         "PrimaryInspection", "ScriningCard",
+                                 "Document", "Person",          "Address",           "Street",
+                                 "City",     "RegistrationArea"};
 
 struct TParams {
     QString name, from, to, city, areas, ageMin, ageMax, sex;
@@ -54,7 +55,10 @@ QStringList WorkstationCity(QSqlDatabase& db, const QString& name)
     return q.next() ? QStringList{q.value(0).toString(), q.value(1).toString()} : QStringList();
 }
 
-std::vector<QStringList> Rows(TReport& r) { return r.Table().rows; }
+std::vector<QStringList> Rows(TReport& r)
+{
+    return r.Table().rows;
+}
 
 QStringList CsvLines(const QString& file)
 {
@@ -143,14 +147,17 @@ private slots:
             TCentreBooks::LoadFromWorkstation(*m_pg, WsFolder(1) + "/velta.db");
             t.Commit();
         }
-        QCOMPARE(m_pg->Exec("select string_agg(WstGID || ':' || HspGID, ',' order by WstGID) from CentreWorkstation").Scalar().toString(),
+        QCOMPARE(m_pg->Exec("select string_agg(WstGID || ':' || HspGID, ',' order by WstGID) from CentreWorkstation")
+                     .Scalar()
+                     .toString(),
                  QString("1:1,2:2,3:2"));
         // Every document arrived.
         for (int w : {1, 2, 3}) {
             QSqlQuery q(m_db[w - 1]);
             TDatabase::Exec(q, "select count(*) from Document");
             QVERIFY(q.next());
-            QCOMPARE(m_pg->Exec("select count(*) from Document where RgnWst = $1", {w}).Scalar().toInt(), q.value(0).toInt());
+            QCOMPARE(m_pg->Exec("select count(*) from Document where RgnWst = $1", {w}).Scalar().toInt(),
+                     q.value(0).toInt());
         }
     }
 
@@ -186,7 +193,8 @@ private slots:
                     for (int source : {1, 2}) {
                         if (choice <= 4 && source == 2)
                             continue;
-                        const QString what = QString("wst %1, %2, choice %3, source %4").arg(wst).arg(p.name).arg(choice).arg(source);
+                        const QString what =
+                            QString("wst %1, %2, choice %3, source %4").arg(wst).arg(p.name).arg(choice).arg(source);
                         auto local = CreateReport(choice, ws, Items(p, wsCity, choice, source), 2);
                         auto centre = CreateReport(choice, Centre(scope), Items(p, centreCity, choice, source), 2);
                         local->Build();
@@ -194,7 +202,8 @@ private slots:
                         QVERIFY2(Rows(*local) == Rows(*centre), qPrintable(what));
                         QCOMPARE(centre->NoData(), local->NoData());
                         if (auto* s = dynamic_cast<TSummaryReport*>(local.get())) {
-                            QVERIFY2(s->Counts() == dynamic_cast<TSummaryReport*>(centre.get())->Counts(), qPrintable(what));
+                            QVERIFY2(s->Counts() == dynamic_cast<TSummaryReport*>(centre.get())->Counts(),
+                                     qPrintable(what));
                             nonEmpty += s->Total() > 0;
                         } else {
                             nonEmpty += !local->NoData();
@@ -215,7 +224,8 @@ private slots:
     {
         const TParams p = ParameterSets()[0];
         for (int choice = 1; choice <= 9; ++choice) {
-            auto hospital = CreateReport(choice, Centre(TCentreReportScope::Hospital(*m_pg, 2)), Items(p, {}, choice, 1), 2);
+            auto hospital =
+                CreateReport(choice, Centre(TCentreReportScope::Hospital(*m_pg, 2)), Items(p, {}, choice, 1), 2);
             auto region = CreateReport(choice, Centre(TCentreReportScope::Region()), Items(p, {}, choice, 1), 2);
             hospital->Build();
             region->Build();
@@ -225,7 +235,9 @@ private slots:
                 own.back()->Build();
             }
             if (choice <= 4) {
-                auto counts = [](const std::unique_ptr<TReport>& r) { return dynamic_cast<TSummaryReport*>(r.get())->Counts(); };
+                auto counts = [](const std::unique_ptr<TReport>& r) {
+                    return dynamic_cast<TSummaryReport*>(r.get())->Counts();
+                };
                 std::vector<int> sum2 = counts(own[1]), sumAll = counts(own[0]);
                 for (size_t i = 0; i < sum2.size(); ++i) {
                     sum2[i] += counts(own[2])[i];
@@ -304,10 +316,16 @@ private slots:
             const QString a = out.filePath("a" + choice), c = out.filePath("c" + choice);
             QStringList extra = choice.toInt() >= 5 ? QStringList{"--source", "cards"} : QStringList();
             QString err;
-            QCOMPARE(RunProgram(VELTA_ADMIN, QStringList{"report", WsFolder(2), choice} + common + extra +
-                                                  QStringList{"--pdf", a + ".pdf", "--csv", a + ".csv"}, &err), 0);
-            QCOMPARE(RunProgram(VELTA_CENTRE, QStringList{"report", m_conninfo, choice, "--wst", "2"} + common + extra +
-                                                   QStringList{"--pdf", c + ".pdf", "--csv", c + ".csv"}, &err), 0);
+            QCOMPARE(RunProgram(VELTA_ADMIN,
+                                QStringList{"report", WsFolder(2), choice} + common + extra
+                                    + QStringList{"--pdf", a + ".pdf", "--csv", a + ".csv"},
+                                &err),
+                     0);
+            QCOMPARE(RunProgram(VELTA_CENTRE,
+                                QStringList{"report", m_conninfo, choice, "--wst", "2"} + common + extra
+                                    + QStringList{"--pdf", c + ".pdf", "--csv", c + ".csv"},
+                                &err),
+                     0);
             QVERIFY2(CsvLines(a + ".csv").size() > 2, qPrintable(choice));
             // The same table; only the scope line names what each covered.
             QCOMPARE(CsvLines(c + ".csv").mid(3), CsvLines(a + ".csv").mid(3));
@@ -315,19 +333,29 @@ private slots:
             QVERIFY(QFile(c + ".pdf").size() > 1000);
         }
         QString err;
-        QCOMPARE(RunProgram(VELTA_CENTRE, QStringList{"report", m_conninfo, "region"} + common +
-                                               QStringList{"--pdf", out.filePath("r.pdf"), "--csv", out.filePath("r.csv")}, &err), 0);
+        QCOMPARE(RunProgram(VELTA_CENTRE,
+                            QStringList{"report", m_conninfo, "region"} + common
+                                + QStringList{"--pdf", out.filePath("r.pdf"), "--csv", out.filePath("r.csv")},
+                            &err),
+                 0);
         const QStringList region = CsvLines(out.filePath("r.csv"));
         QCOMPARE(region.size(), 7);
         QCOMPARE(region[1], QString("Период;01.01.2024;31.12.2026"));
         QVERIFY(region.last().startsWith("Итого по региону;"));
-        QCOMPARE(RunProgram(VELTA_CENTRE, QStringList{"report", m_conninfo, "3", "--hospital", "2"} + common +
-                                               QStringList{"--pdf", out.filePath("h.pdf")}, &err), 0);
+        QCOMPARE(RunProgram(VELTA_CENTRE,
+                            QStringList{"report", m_conninfo, "3", "--hospital", "2"} + common
+                                + QStringList{"--pdf", out.filePath("h.pdf")},
+                            &err),
+                 0);
         // Refusals: an unknown workstation, a polyclinic without workstations, both scopes.
-        for (const QStringList& bad : {QStringList{"1", "--wst", "9"}, QStringList{"1", "--hospital", "77"},
-                                       QStringList{"1", "--wst", "1", "--hospital", "1"}, QStringList{"region", "--wst", "1"},
-                                       QStringList{"10"}, QStringList{"region", "--from", "2026-12-10", "--to", "2026-12-01"}}) {
-            QCOMPARE(RunProgram(VELTA_CENTRE, QStringList{"report", m_conninfo} + bad + QStringList{"--pdf", out.filePath("x.pdf")}, &err), 1);
+        for (const QStringList& bad :
+             {QStringList{"1", "--wst", "9"}, QStringList{"1", "--hospital", "77"},
+              QStringList{"1", "--wst", "1", "--hospital", "1"}, QStringList{"region", "--wst", "1"}, QStringList{"10"},
+              QStringList{"region", "--from", "2026-12-10", "--to", "2026-12-01"}}) {
+            QCOMPARE(RunProgram(VELTA_CENTRE,
+                                QStringList{"report", m_conninfo} + bad + QStringList{"--pdf", out.filePath("x.pdf")},
+                                &err),
+                     1);
             QVERIFY2(!err.isEmpty(), qPrintable(bad.join(' ')));
             QVERIFY(!QFile::exists(out.filePath("x.pdf")));
         }
@@ -339,7 +367,8 @@ private slots:
     void booksCarryRowsAddedBySql()
     {
         m_pg->Exec("insert into MedPreparat(RgnWst, MprGID, MprName1, MprDose, MprDoseDay, MpgGID, CrDate, LastUpdate) "
-                   "select 0, max(MprGID) + 1, 'НОВЫЙ ПРЕПАРАТ', 5, 2, min(MpgGID), now(), now() from MedPreparat where RgnWst = 0");
+                   "select 0, max(MprGID) + 1, 'НОВЫЙ ПРЕПАРАТ', 5, 2, min(MpgGID), now(), now() from MedPreparat "
+                   "where RgnWst = 0");
         m_pg->Exec("insert into Hospital(RgnWst, HspGID, MU, HtpGID, CrDate, LastUpdate) "
                    "values (0, 77, 'ПОЛИКЛИНИКА №77', 1, now(), now())");
         const int mpr = m_pg->Exec("select max(MprGID) from MedPreparat where RgnWst = 0").Scalar().toInt();

@@ -29,8 +29,10 @@ private slots:
         TPgConnection db(m_db);
         TCentreSchema::Create(db);
         for (const TTableDef& t : TSchema::Tables()) {
-            const TPgResult cols = db.Exec("select column_name from information_schema.columns where table_name = lower($1) "
-                                           "order by ordinal_position", {QString::fromLatin1(t.name)});
+            const TPgResult cols =
+                db.Exec("select column_name from information_schema.columns where table_name = lower($1) "
+                        "order by ordinal_position",
+                        {QString::fromLatin1(t.name)});
             QStringList expected{"rgnwst"};
             for (const TColumnDef& c : t.columns)
                 expected << QString::fromLatin1(c.name).toLower();
@@ -106,7 +108,8 @@ private slots:
         other.join();
         QCOMPARE(ran[0].size() + ran[1].size(), int(TCentreMigrations::List().size()));
         TPgConnection db(conn);
-        QCOMPARE(db.Exec("select count(*) from CentreMigration").Scalar().toInt(), int(TCentreMigrations::List().size()));
+        QCOMPARE(db.Exec("select count(*) from CentreMigration").Scalar().toInt(),
+                 int(TCentreMigrations::List().size()));
         QCOMPARE(TCentreMigrations::Version(db), TCentreMigrations::CurrentVersion());
         QCOMPARE(db.Exec("select string_agg(PrnSurName, ',' order by PrnLID) from Person").Scalar().toString(),
                  QString::fromUtf8("ИВАНОВ,ПЕТРОВ"));
@@ -133,7 +136,8 @@ private slots:
         db.ExecScript("create table t (a integer, b text, c date)");
         {
             TPgTransaction t(db);
-            db.Copy("t", {"a", "b", "c"}, {{1, QString("x\ty\\z\nw"), QString("2026-12-10")}, {QVariant(), QVariant(), QVariant()}});
+            db.Copy("t", {"a", "b", "c"},
+                    {{1, QString("x\ty\\z\nw"), QString("2026-12-10")}, {QVariant(), QVariant(), QVariant()}});
             // Left without commit: rolled back.
         }
         QCOMPARE(db.Exec("select count(*) from t").Scalar().toInt(), 0);

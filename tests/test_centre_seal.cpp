@@ -22,7 +22,10 @@
 #include <QSqlQuery>
 
 namespace {
-QString U(const char* s) { return QString::fromUtf8(s); }
+QString U(const char* s)
+{
+    return QString::fromUtf8(s);
+}
 
 struct TRun {
     int code = -1;
@@ -47,11 +50,16 @@ QStringList Snapshot(TPgConnection& db)
     QStringList tables;
     for (const TTableDef& t : TSchema::Tables())
         tables << QLatin1String(t.name);
-    tables << "CentreArchive" << "CentreWorkstation";
+    tables << "CentreArchive"
+           << "CentreWorkstation";
     QStringList s;
     for (const QString& t : tables)
-        s << t + ":" + db.Exec(QString("select count(*) || ' ' || coalesce(md5(string_agg(x::text, '|' order by x::text)), '') from %1 x").arg(t))
-                           .Scalar().toString();
+        s << t + ":"
+                 + db.Exec(QString("select count(*) || ' ' || coalesce(md5(string_agg(x::text, '|' order by x::text)), "
+                                   "'') from %1 x")
+                               .arg(t))
+                       .Scalar()
+                       .toString();
     return s;
 }
 
@@ -98,7 +106,8 @@ class TestCentreSeal : public QObject {
         TClock::SetFixed(at);
         const int rc = RunAdminCommand({"export", m_ws + "main", m_ws + "export"}, m_exe);
         TClock::SetFixed(TestSupport::FixedNow());
-        const QStringList made = QDir(m_ws + "export").entryList({"*_" + at.toString("yyyyMMddhhmmss") + ".w2s"}, QDir::Files);
+        const QStringList made =
+            QDir(m_ws + "export").entryList({"*_" + at.toString("yyyyMMddhhmmss") + ".w2s"}, QDir::Files);
         return rc == 0 && made.size() == 1 ? m_ws + "export/" + made.first() : QString();
     }
 
@@ -132,10 +141,11 @@ private slots:
         r = Centre({"commission", m_conninfo, "--wst", "42", "--hospital", "1", "--name", U("Кабинет 12"), "--admin",
                     U("Иванова:пароль1"), "--key", m_keys + "/centre.pub", out});
         QVERIFY2(r.code == 0, qPrintable(r.err));
-        QVERIFY(r.out.contains(U("зашифрованы для ключа центра ") + TSeal::KeyId(TSeal::ReadPublicKeyFile(m_keys + "/centre.pub"))));
+        QVERIFY(r.out.contains(U("зашифрованы для ключа центра ")
+                               + TSeal::KeyId(TSeal::ReadPublicKeyFile(m_keys + "/centre.pub"))));
         // The secret key is refused where the public one belongs.
-        r = Centre({"commission", m_conninfo, "--wst", "43", "--hospital", "1", "--name", "X", "--admin", "A:B", "--key",
-                    m_keys + "/centre.key", Folder("commission43")});
+        r = Centre({"commission", m_conninfo, "--wst", "43", "--hospital", "1", "--name", "X", "--admin", "A:B",
+                    "--key", m_keys + "/centre.key", Folder("commission43")});
         QCOMPARE(r.code, 1);
         QVERIFY2(r.err.contains(U("содержит секретный ключ")), qPrintable(r.err));
 
@@ -181,11 +191,14 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("without the key") << "nokey" << U("архив зашифрован для центра, а секретный ключ центра не указан (--key ФАЙЛ)");
+        QTest::newRow("without the key")
+            << "nokey" << U("архив зашифрован для центра, а секретный ключ центра не указан (--key ФАЙЛ)");
         QTest::newRow("another key") << "otherkey" << U("Архив зашифрован для другого ключа центра (");
         QTest::newRow("one byte of the file changed") << "byte" << U("не принят");
-        QTest::newRow("one byte of an entry changed") << "flip" << U("Файл \"Person.db\" изменён после шифрования или повреждён");
-        QTest::newRow("a plain entry put in") << "plain" << U("Файл \"Person.db\" в зашифрованном архиве не зашифрован");
+        QTest::newRow("one byte of an entry changed")
+            << "flip" << U("Файл \"Person.db\" изменён после шифрования или повреждён");
+        QTest::newRow("a plain entry put in")
+            << "plain" << U("Файл \"Person.db\" в зашифрованном архиве не зашифрован");
         QTest::newRow("another workstation written in") << "comment" << U("изменён после шифрования или повреждён");
         QTest::newRow("the seal marker dropped") << "nomarker" << U("не принят");
     }
@@ -222,7 +235,8 @@ private slots:
             args << "--key" << keyFile;
         const TRun r = Centre(args << archive);
         QCOMPARE(r.code, 1);
-        QVERIFY2(r.err.contains(QFileInfo(archive).fileName() + U(" не принят")) && r.err.contains(reason), qPrintable(r.err));
+        QVERIFY2(r.err.contains(QFileInfo(archive).fileName() + U(" не принят")) && r.err.contains(reason),
+                 qPrintable(r.err));
         QCOMPARE(Snapshot(db), before);
     }
 
@@ -235,7 +249,8 @@ private slots:
         TRun r = Centre({"receive", m_conninfo, "--key", m_keys, "--require-sealed", m_sealed});
         QVERIFY2(r.code == 0, qPrintable(r.err));
         QVERIFY2(r.out.contains(U("Принят зашифрованный файл")), qPrintable(r.out));
-        QCOMPARE(db.Exec("select PrnSurName from Person where RgnWst = 42 and PrnLID = 1").Scalar().toString(), U("СЕКРЕТОВ"));
+        QCOMPARE(db.Exec("select PrnSurName from Person where RgnWst = 42 and PrnLID = 1").Scalar().toString(),
+                 U("СЕКРЕТОВ"));
         QCOMPARE(db.Exec("select Sealed from CentreArchive where WstGID = 42").Scalar().toString(), QString("t"));
         r = Centre({"status", m_conninfo});
         QVERIFY2(r.out.contains(U("последняя выгрузка зашифрована для центра")), qPrintable(r.out));
@@ -243,15 +258,16 @@ private slots:
         const QStringList before = Snapshot(db);
         r = Centre({"receive", m_conninfo, "--key", m_keys + "/centre.key", "--require-sealed", m_plain});
         QCOMPARE(r.code, 1);
-        QVERIFY2(r.err.contains(U("архив не зашифрован, а центр принимает только зашифрованные архивы")), qPrintable(r.err));
+        QVERIFY2(r.err.contains(U("архив не зашифрован, а центр принимает только зашифрованные архивы")),
+                 qPrintable(r.err));
         QCOMPARE(Snapshot(db), before);
 
         r = Centre({"receive", m_conninfo, m_plain});
         QVERIFY2(r.code == 0, qPrintable(r.err));
         QVERIFY(r.out.contains(U("Принят незашифрованный файл")));
         r = Centre({"status", m_conninfo});
-        QVERIFY2(r.out.contains(U("НЕ ЗАШИФРОВАНА: последняя выгрузка пришла незашифрованной")) &&
-                     r.out.contains(U("незашифрованных выгрузок: 1 из 2")),
+        QVERIFY2(r.out.contains(U("НЕ ЗАШИФРОВАНА: последняя выгрузка пришла незашифрованной"))
+                     && r.out.contains(U("незашифрованных выгрузок: 1 из 2")),
                  qPrintable(r.out));
     }
 };

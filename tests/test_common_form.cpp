@@ -25,9 +25,9 @@ namespace {
 const QString kFrameOnFrame = QString::fromUtf8(
     "Нельзя \"прилипать\" к подобному классу, так как это привидет к непредсказуемому поведению из-за "
     "невозможности отследить очередность для ссылок на WindowProc");
-const QString kTwoFrames = QString::fromUtf8(
-    "Нельзя прилиплять несколько рамок на на один и тот же контрол, так как это привидет к "
-    "непредсказуемому поведению из-за невозможности отследить очередность для ссылок на WindowProc");
+const QString kTwoFrames =
+    QString::fromUtf8("Нельзя прилиплять несколько рамок на на один и тот же контрол, так как это привидет к "
+                      "непредсказуемому поведению из-за невозможности отследить очередность для ссылок на WindowProc");
 
 bool Activate(QWidget* w)
 {
@@ -37,7 +37,10 @@ bool Activate(QWidget* w)
     return QTest::qWaitForWindowActive(w);
 }
 
-QColor TextColor(QWidget* w) { return w->palette().color(QPalette::Text); }
+QColor TextColor(QWidget* w)
+{
+    return w->palette().color(QPalette::Text);
+}
 
 // A window with tab stops around controls that navigation must skip.
 struct TKeyRecorder : QObject {
@@ -79,7 +82,7 @@ struct TNavigationForm {
         return nullptr;
     }
 };
-}
+} // namespace
 
 class TestCommonForm : public QObject {
     Q_OBJECT
@@ -90,13 +93,20 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("bound filled in") << "Значение не может быть меньше чем 30" << "Значение не может быть меньше чем 30.";
-        QTest::newRow("exclamation") << "Вводите только цифры!" << "Вводите только цифры!";
-        QTest::newRow("has its stop") << "Ошибка." << "Ошибка.";
-        QTest::newRow("closing bracket sorts before") << "(нет)" << "(нет)";
-        QTest::newRow("slash sorts after") << "C:/" << "C:/.";
-        QTest::newRow("cyrillic letter") << "Отказ" << "Отказ.";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("bound filled in") << "Значение не может быть меньше чем 30"
+                                         << "Значение не может быть меньше чем 30.";
+        QTest::newRow("exclamation") << "Вводите только цифры!"
+                                     << "Вводите только цифры!";
+        QTest::newRow("has its stop") << "Ошибка."
+                                      << "Ошибка.";
+        QTest::newRow("closing bracket sorts before") << "(нет)"
+                                                      << "(нет)";
+        QTest::newRow("slash sorts after") << "C:/"
+                                           << "C:/.";
+        QTest::newRow("cyrillic letter") << "Отказ"
+                                         << "Отказ.";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void fullStopRule()
     {
@@ -375,8 +385,8 @@ private slots:
         f.form.show();
         f.form.hide();
         QCOMPARE(info.ReadSection(f.form.GeometrySection()),
-                 QStringList({"NavigationForm_width", "NavigationForm_height", "NavigationForm_left",
-                              "NavigationForm_top"}));
+                 QStringList(
+                     {"NavigationForm_width", "NavigationForm_height", "NavigationForm_left", "NavigationForm_top"}));
     }
 
     // The common behaviour attached to a main window that is not a TCommonForm.
@@ -423,8 +433,8 @@ private slots:
     {
         TCommonForm form;
         struct TDateEdit : QDateEdit {
-            using QDateEdit::QDateEdit;
             using QDateEdit::lineEdit;
+            using QDateEdit::QDateEdit;
         };
         auto date = new TDateEdit(QDate(2026, 12, 11), &form);
         date->setDisplayFormat("dd.MM.yyyy");

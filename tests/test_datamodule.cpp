@@ -24,7 +24,8 @@ void Fixture(TWorkstation& ws)
         "insert into RegistrationArea(AreaLID, AreaCode, HspGID) values(1, '15', 4)",
         "insert into Post(PosLID, PosName) values(1, 'ВРАЧ')",
         // Names upper-cased, as every writer stores them; namesakes ordered by name.
-        "insert into Person(PrnLID, PrnSurName, PrnName, PrnOtch, AdrLID, AreaLID, PosLID) values(1, 'ПЕТРОВ', 'ИВАН', 'А', 1, 1, 1)",
+        "insert into Person(PrnLID, PrnSurName, PrnName, PrnOtch, AdrLID, AreaLID, PosLID) values(1, 'ПЕТРОВ', 'ИВАН', "
+        "'А', 1, 1, 1)",
         "insert into Person(PrnLID, PrnSurName, PrnName, PrnOtch, AdrLID) values(2, 'АБРАМОВ', 'ПЁТР', 'Б', 2)",
         "insert into Person(PrnLID, PrnSurName, PrnName, PrnOtch) values(3, 'ПЕТРОВ', 'АНТОН', 'В')",
         "insert into Person(PrnLID, PrnSurName, PrnName, PrnOtch) values(4, 'ЯКОВЛЕВ', 'ИВАН', 'Г')",
@@ -43,7 +44,7 @@ QList<int> Column(QAbstractItemModel* m, int col)
         v << m->index(r, col).data().toInt();
     return v;
 }
-}
+} // namespace
 
 class TestDataModule : public QObject {
     Q_OBJECT
@@ -130,7 +131,8 @@ private slots:
             QVERIFY(dm.PersonRow() <= r);
             QVERIFY(dm.CurrentPerson().SurName.toString().startsWith(prefix, Qt::CaseInsensitive));
             if (dm.PersonRow() > 0)
-                QVERIFY(!dm.sqlPerson()->Value(dm.PersonRow() - 1, 1).toString().startsWith(prefix, Qt::CaseInsensitive));
+                QVERIFY(
+                    !dm.sqlPerson()->Value(dm.PersonRow() - 1, 1).toString().startsWith(prefix, Qt::CaseInsensitive));
         }
         QVERIFY(!dm.LocatePerson(QString::fromUtf8("щщщщ")));
     }
@@ -194,7 +196,8 @@ private slots:
         QStringList names;
         while (q.next())
             names << q.value(0).toString();
-        QCOMPARE(names, QStringList({"Person_PrnDate", "idx_AreaCodeHspGID", "idx_nm", "idx_otch", "idx_paspor", "idx_person_order", "my_sn"}));
+        QCOMPARE(names, QStringList({"Person_PrnDate", "idx_AreaCodeHspGID", "idx_nm", "idx_otch", "idx_paspor",
+                                     "idx_person_order", "my_sn"}));
         // Nothing stored names the program's collation; statements may still use it.
         QCOMPARE(ws.Scalar("select count(*) from sqlite_master where sql like '%unocase%'").toInt(), 0);
         ws.Exec("insert into Person(PrnLID, PrnSurName) values(1, 'Иванов')");
@@ -208,10 +211,18 @@ private slots:
     {
         QTest::addColumn<QString>("a");
         QTest::addColumn<QString>("b");
-        const char* pairs[][2] = {{"иванов", "ИВАНОВ"}, {"Ёлкин", "ежов"},    {"ЯКОВЛЕВ", "яковлева"},
-                                  {"smith", "Smyth"},   {"o'neil", "ONEIL"},  {"і", "Ї"},
-                                  {"straße", "STRASSE"}, {"strasse", "straßf"}, {"ПЕТРОВ😀", "петров😁"},
-                                  {"", "а"},           {"ǆ", "ǅ"},           {"Щ1", "щ2"}};
+        const char* pairs[][2] = {{"иванов", "ИВАНОВ"},
+                                  {"Ёлкин", "ежов"},
+                                  {"ЯКОВЛЕВ", "яковлева"},
+                                  {"smith", "Smyth"},
+                                  {"o'neil", "ONEIL"},
+                                  {"і", "Ї"},
+                                  {"straße", "STRASSE"},
+                                  {"strasse", "straßf"},
+                                  {"ПЕТРОВ😀", "петров😁"},
+                                  {"", "а"},
+                                  {"ǆ", "ǅ"},
+                                  {"Щ1", "щ2"}};
         for (const auto& p : pairs)
             QTest::newRow(p[0]) << QString::fromUtf8(p[0]) << QString::fromUtf8(p[1]);
     }

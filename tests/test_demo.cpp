@@ -54,12 +54,15 @@ private slots:
             bool never;
         };
         const TCheck checks[] = {
-            {"a sheet with drug intake", "select count(*) from PrimaryInspection where PinPrepAD = 1 and MprGID1 > 0", false},
+            {"a sheet with drug intake", "select count(*) from PrimaryInspection where PinPrepAD = 1 and MprGID1 > 0",
+             false},
             {"a card with drug intake", "select count(*) from ScriningCard where Preparat = 1 and Prep1GID > 0", false},
-            {"laboratory values", "select count(*) from PrimaryInspection where AlsBlChol > 0 and AlsBlGluk > 0", false},
+            {"laboratory values", "select count(*) from PrimaryInspection where AlsBlChol > 0 and AlsBlGluk > 0",
+             false},
             {"card laboratory", "select count(*) from ScriningCard where Holest > 0", false},
             {"smokers", "select count(*) from ScriningCard where Smoking = 1 and SmokingSigarCount > 0", false},
-            {"drinkers", "select count(*) from ScriningCard where AlkBeer = 1 and AlkBeerFreq > 0 and AlkBeerCount > 0", false},
+            {"drinkers", "select count(*) from ScriningCard where AlkBeer = 1 and AlkBeerFreq > 0 and AlkBeerCount > 0",
+             false},
             {"ECG marks", "select count(*) from PrimaryInspection where EKGHemChng = 1", false},
             {"normal pressure", "select count(*) from PrimaryInspection where ObjCAD < 130 and ObjDAD < 85", false},
             {"grade 3", "select count(*) from ScriningCard where AD1Hi >= 180", false},
@@ -68,15 +71,18 @@ private slots:
             {"maiden names", "select count(*) from Person where PrnSex = 0 and PrnMdnName <> ''", false},
             {"a document older than its patient",
              "select count(*) from Document d join Person p on p.PrnLID = d.PrnLID where d.CrDate < p.CrDate "
-             "or d.DocDate < date(p.CrDate)", true},
+             "or d.DocDate < date(p.CrDate)",
+             true},
             {"a pensioner under 55", "select count(*) from Person where PosLID = 1 and PrnDate > '1971-12-10'", true},
             {"a student over 30", "select count(*) from Person where PosLID = 10 and PrnDate < '1996-12-10'", true},
             {"a counter behind its table",
-             "select count(*) from (select 'Person' t, max(PrnLID) m from Person union all select 'Address', max(AdrLID) "
+             "select count(*) from (select 'Person' t, max(PrnLID) m from Person union all select 'Address', "
+             "max(AdrLID) "
              "from Address union all select 'City', max(CityLID) from City union all select 'Street', max(StrLID) from "
              "Street union all select 'Post', max(PosLID) from Post union all select 'RegistrationArea', max(AreaLID) "
              "from RegistrationArea) x left join SysTable s on s.TableName = x.t where s.AutoIncVal is null or "
-             "s.AutoIncVal < x.m", true},
+             "s.AutoIncVal < x.m",
+             true},
         };
         for (const TCheck& c : checks)
             QVERIFY2((scalar(c.sql).toInt() == 0) == c.never, c.what);

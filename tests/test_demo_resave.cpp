@@ -56,8 +56,8 @@ template <class Form> QString Resave(int prnLID, int docLID)
     QWidget* focus = QApplication::focusWidget();
     QTest::keyClick(focus ? focus : &form, Qt::Key_F5, Qt::ControlModifier);
     if (form.result() != 6)
-        return "not saved: " + TDialogs::LastText() +
-               (QApplication::focusWidget() ? " in " + QApplication::focusWidget()->objectName() : QString());
+        return "not saved: " + TDialogs::LastText()
+               + (QApplication::focusWidget() ? " in " + QApplication::focusWidget()->objectName() : QString());
     return QString();
 }
 } // namespace
@@ -99,7 +99,8 @@ private slots:
                     docs.push_back({q.value(0).toInt(), q.value(1).toInt()});
                 q.finish();
                 for (const auto& [doc, kind] : docs) {
-                    const QString why = kind == 1 ? Resave<TPrimaryInspectionForm>(prn, doc) : Resave<TScrCardForm>(prn, doc);
+                    const QString why =
+                        kind == 1 ? Resave<TPrimaryInspectionForm>(prn, doc) : Resave<TScrCardForm>(prn, doc);
                     (kind == 1 ? sheets : cards) += 1;
                     if (!why.isEmpty())
                         refused << QString("%1 %2: %3").arg(kind == 1 ? "sheet" : "card").arg(doc).arg(why);
@@ -134,8 +135,8 @@ private slots:
             for (const auto& [key, list] : after)
                 if (!before.count(key))
                     changed << key + " new";
-            QVERIFY2(changed.isEmpty(), qPrintable(QString("%1 rows changed:\n").arg(changed.size()) +
-                                                  changed.mid(0, 20).join('\n')));
+            QVERIFY2(changed.isEmpty(),
+                     qPrintable(QString("%1 rows changed:\n").arg(changed.size()) + changed.mid(0, 20).join('\n')));
         }
         SetAppInfo(nullptr);
     }

@@ -11,8 +11,14 @@
 
 namespace {
 
-QString Less(const char* bound) { return QString::fromUtf8("Значение не может быть меньше чем ") + QString::fromUtf8(bound); }
-QString More(const char* bound) { return QString::fromUtf8("Значение не может быть больше чем ") + QString::fromUtf8(bound); }
+QString Less(const char* bound)
+{
+    return QString::fromUtf8("Значение не может быть меньше чем ") + QString::fromUtf8(bound);
+}
+QString More(const char* bound)
+{
+    return QString::fromUtf8("Значение не может быть больше чем ") + QString::fromUtf8(bound);
+}
 
 #define F(Name, Sample) DOC_FIELD(TPIList, Name, Sample)
 #define F_AFTER(Name, Sample, Before) DOC_FIELD_AFTER(TPIList, Name, Sample, Before)
@@ -22,31 +28,50 @@ QString More(const char* bound) { return QString::fromUtf8("Значение н�
 const std::vector<DocFields::TField<TPIList>>& SheetFields()
 {
     static const std::vector<DocFields::TField<TPIList>> fields = {
-        F(DocLID, "7"), F(DocDate, "2026-12-01T09:30:00"), F(DocNumber, "A-12"), F(DocCode, "K7"),
-        F(DtpGID, "3"), F(PrnLID, "5"),
-        F(ObjCAD, "150"), F_AFTER(ObjDAD, "95", "ObjCAD=150"), F(ObjGrowth, "175"), F(ObjMass, "80"),
-        F(ObjCircWst, "95"), F(ObjCircTh, "100"),
-        F(HeadacheMorning, "1"), F(HeadacheDay, "1"), F(HeadacheEvening, "1"), F(CmpGiddine, "1"),
-        F(CmpNoise, "1"), F(CmpLowerin, "1"), F(CmpFatig, "1"), F(CmpDiffic, "1"), F(CmpIrritab, "1"),
-        F(CmpUrInc, "1"), F(CmpUrStran, "1"), F(CmpUrNight, "1"), F(CmpUrColor, "1"), F(CmpBrFast, "1"),
-        F(CmpBrSlow, "1"), F(PinPrepAD, "1"),
-        F(MprGID1, "12"), F(MprDose1, "2.5"), F(MprFreq1, "2"), F(MprGID2, "13"), F(MprDose2, "5"),
-        F(MprFreq2, "3"),
-        F(HypMother, "1"), F(HypFather, "0"), F(InfMother, "1"), F(InfFather, "0"), F(InsMother, "1"),
-        F(InsFather, "0"), F(DiabetMother, "1"), F(DiabetFather, "0"), F(Smoking, "2"), F(Spirits, "3"),
-        F(AlsBlChol, "5.2"), F(AlsBlGluk, "4.8"), F(AlsBlHb, "140"), F(AlsBlCOE, "10"), F(AlsBlRed, "4.5"),
-        F(AlsUrAlbum, "0.03"), F(AlsUrLeucs, "2"), F(AlsUrRed, "1"),
-        F(EKGHemChng, "1"), F(EKGDeprSt, "1"), F(EKGNegT, "1"), F(EyeAngGip, "1"), F(EyeAngAter, "1"),
-        F(Dispanser, "2"),
+        F(DocLID, "7"),          F(DocDate, "2026-12-01T09:30:00"),
+        F(DocNumber, "A-12"),    F(DocCode, "K7"),
+        F(DtpGID, "3"),          F(PrnLID, "5"),
+        F(ObjCAD, "150"),        F_AFTER(ObjDAD, "95", "ObjCAD=150"),
+        F(ObjGrowth, "175"),     F(ObjMass, "80"),
+        F(ObjCircWst, "95"),     F(ObjCircTh, "100"),
+        F(HeadacheMorning, "1"), F(HeadacheDay, "1"),
+        F(HeadacheEvening, "1"), F(CmpGiddine, "1"),
+        F(CmpNoise, "1"),        F(CmpLowerin, "1"),
+        F(CmpFatig, "1"),        F(CmpDiffic, "1"),
+        F(CmpIrritab, "1"),      F(CmpUrInc, "1"),
+        F(CmpUrStran, "1"),      F(CmpUrNight, "1"),
+        F(CmpUrColor, "1"),      F(CmpBrFast, "1"),
+        F(CmpBrSlow, "1"),       F(PinPrepAD, "1"),
+        F(MprGID1, "12"),        F(MprDose1, "2.5"),
+        F(MprFreq1, "2"),        F(MprGID2, "13"),
+        F(MprDose2, "5"),        F(MprFreq2, "3"),
+        F(HypMother, "1"),       F(HypFather, "0"),
+        F(InfMother, "1"),       F(InfFather, "0"),
+        F(InsMother, "1"),       F(InsFather, "0"),
+        F(DiabetMother, "1"),    F(DiabetFather, "0"),
+        F(Smoking, "2"),         F(Spirits, "3"),
+        F(AlsBlChol, "5.2"),     F(AlsBlGluk, "4.8"),
+        F(AlsBlHb, "140"),       F(AlsBlCOE, "10"),
+        F(AlsBlRed, "4.5"),      F(AlsUrAlbum, "0.03"),
+        F(AlsUrLeucs, "2"),      F(AlsUrRed, "1"),
+        F(EKGHemChng, "1"),      F(EKGDeprSt, "1"),
+        F(EKGNegT, "1"),         F(EyeAngGip, "1"),
+        F(EyeAngAter, "1"),      F(Dispanser, "2"),
     };
     return fields;
 }
 
-void Apply(TPIList& sheet, const QString& assignments) { DocFields::Apply(sheet, SheetFields(), assignments); }
+void Apply(TPIList& sheet, const QString& assignments)
+{
+    DocFields::Apply(sheet, SheetFields(), assignments);
+}
 
 struct TCounter {
     int calls = 0;
-    std::function<void()> Listener() { return [this] { ++calls; }; }
+    std::function<void()> Listener()
+    {
+        return [this] { ++calls; };
+    }
 };
 
 } // namespace
@@ -62,20 +87,34 @@ private slots:
         QTest::addColumn<QChar>("op");
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("add to empty") << "," << QChar('+') << "9" << ",9,";
-        QTest::newRow("add present once") << ",9," << QChar('+') << "9" << ",9,";
-        QTest::newRow("add tail of a longer code") << ",11," << QChar('+') << "1" << ",11,1,";
-        QTest::newRow("add head of a longer code") << ",1," << QChar('+') << "11" << ",1,11,";
-        QTest::newRow("add inside a longer code") << ",212," << QChar('+') << "1" << ",212,1,";
-        QTest::newRow("add empty code empties") << ",1,5,9," << QChar('+') << "" << ",";
-        QTest::newRow("remove first of two") << ",9,11," << QChar('-') << "9" << ",11,";
-        QTest::newRow("remove last of two") << ",11,9," << QChar('-') << "9" << ",11,";
-        QTest::newRow("remove only element") << ",9," << QChar('-') << "9" << ",";
-        QTest::newRow("remove not a tail of 11") << ",11,9," << QChar('-') << "1" << ",11,9,";
-        QTest::newRow("remove not a tail of 19") << ",19," << QChar('-') << "9" << ",19,";
-        QTest::newRow("remove whole code among look-alikes") << ",19,9,91," << QChar('-') << "9" << ",19,91,";
-        QTest::newRow("remove absent from empty") << "," << QChar('-') << "9" << ",";
-        QTest::newRow("remove empty code") << ",9," << QChar('-') << "" << ",9,";
+        QTest::newRow("add to empty") << "," << QChar('+') << "9"
+                                      << ",9,";
+        QTest::newRow("add present once") << ",9," << QChar('+') << "9"
+                                          << ",9,";
+        QTest::newRow("add tail of a longer code") << ",11," << QChar('+') << "1"
+                                                   << ",11,1,";
+        QTest::newRow("add head of a longer code") << ",1," << QChar('+') << "11"
+                                                   << ",1,11,";
+        QTest::newRow("add inside a longer code") << ",212," << QChar('+') << "1"
+                                                  << ",212,1,";
+        QTest::newRow("add empty code empties") << ",1,5,9," << QChar('+') << ""
+                                                << ",";
+        QTest::newRow("remove first of two") << ",9,11," << QChar('-') << "9"
+                                             << ",11,";
+        QTest::newRow("remove last of two") << ",11,9," << QChar('-') << "9"
+                                            << ",11,";
+        QTest::newRow("remove only element") << ",9," << QChar('-') << "9"
+                                             << ",";
+        QTest::newRow("remove not a tail of 11") << ",11,9," << QChar('-') << "1"
+                                                 << ",11,9,";
+        QTest::newRow("remove not a tail of 19") << ",19," << QChar('-') << "9"
+                                                 << ",19,";
+        QTest::newRow("remove whole code among look-alikes") << ",19,9,91," << QChar('-') << "9"
+                                                             << ",19,91,";
+        QTest::newRow("remove absent from empty") << "," << QChar('-') << "9"
+                                                  << ",";
+        QTest::newRow("remove empty code") << ",9," << QChar('-') << ""
+                                           << ",9,";
     }
     void codeList()
     {
@@ -233,43 +272,124 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("message"); // empty: accepted
 
-        QTest::newRow("CAD 0") << "" << "ObjCAD" << "0" << "";
-        QTest::newRow("CAD 69") << "" << "ObjCAD" << "69" << Less("70");
-        QTest::newRow("CAD 70") << "" << "ObjCAD" << "70" << "";
-        QTest::newRow("CAD 350") << "" << "ObjCAD" << "350" << "";
-        QTest::newRow("CAD 351") << "" << "ObjCAD" << "351" << More("350");
-        QTest::newRow("CAD below DAD") << "ObjCAD=150;ObjDAD=80" << "ObjCAD" << "75" << Less("80");
-        QTest::newRow("CAD range checked first") << "ObjCAD=150;ObjDAD=80" << "ObjCAD" << "60" << Less("70");
-        QTest::newRow("DAD without CAD") << "" << "ObjDAD" << "80" << More("0");
-        QTest::newRow("DAD 0 without CAD") << "" << "ObjDAD" << "0" << "";
-        QTest::newRow("DAD above CAD") << "ObjCAD=90" << "ObjDAD" << "95" << More("90");
-        QTest::newRow("DAD equal to CAD") << "ObjCAD=90" << "ObjDAD" << "90" << "";
-        QTest::newRow("DAD 29") << "ObjCAD=150" << "ObjDAD" << "29" << Less("30");
-        QTest::newRow("DAD range checked first") << "ObjCAD=350" << "ObjDAD" << "201" << More("200");
-        QTest::newRow("height low") << "" << "ObjGrowth" << "139.9" << Less("140,00");
-        QTest::newRow("height high") << "" << "ObjGrowth" << "250.1" << More("250,00");
-        QTest::newRow("weight low") << "" << "ObjMass" << "33.9" << Less("34,00");
-        QTest::newRow("weight high") << "" << "ObjMass" << "200.5" << More("200,00");
-        QTest::newRow("waist low") << "" << "ObjCircWst" << "59" << Less("60,00");
-        QTest::newRow("waist high") << "" << "ObjCircWst" << "251" << More("250,00");
-        QTest::newRow("hips low") << "" << "ObjCircTh" << "59" << Less("60,00");
-        QTest::newRow("hips high") << "" << "ObjCircTh" << "251" << More("250,00");
-        QTest::newRow("cholesterol low") << "" << "AlsBlChol" << "1.9" << Less("2,00");
-        QTest::newRow("cholesterol high") << "" << "AlsBlChol" << "16.1" << More("16,00");
-        QTest::newRow("ESR low") << "" << "AlsBlCOE" << "0.5" << Less("1,00");
-        QTest::newRow("ESR high") << "" << "AlsBlCOE" << "61" << More("60,00");
-        QTest::newRow("erythrocytes low") << "" << "AlsBlRed" << "2.4" << Less("2,50");
-        QTest::newRow("erythrocytes high") << "" << "AlsBlRed" << "8.1" << More("8,00");
-        QTest::newRow("glucose low") << "" << "AlsBlGluk" << "1.4" << Less("1,50");
-        QTest::newRow("glucose high") << "" << "AlsBlGluk" << "50.5" << More("50,00");
-        QTest::newRow("haemoglobin low") << "" << "AlsBlHb" << "69" << Less("70,00");
-        QTest::newRow("haemoglobin high") << "" << "AlsBlHb" << "201" << More("200,00");
-        QTest::newRow("urine protein negative") << "" << "AlsUrAlbum" << "-1" << Less("0,00");
-        QTest::newRow("urine protein high") << "" << "AlsUrAlbum" << "1000.5" << More("1000,00");
-        QTest::newRow("urine leucocytes negative") << "" << "AlsUrLeucs" << "-0.5" << Less("0,00");
-        QTest::newRow("urine leucocytes unbounded") << "" << "AlsUrLeucs" << "5000" << "";
-        QTest::newRow("urine erythrocytes negative") << "" << "AlsUrRed" << "-0.5" << Less("0,00");
-        QTest::newRow("urine erythrocytes unbounded") << "" << "AlsUrRed" << "5000" << "";
+        QTest::newRow("CAD 0") << ""
+                               << "ObjCAD"
+                               << "0"
+                               << "";
+        QTest::newRow("CAD 69") << ""
+                                << "ObjCAD"
+                                << "69" << Less("70");
+        QTest::newRow("CAD 70") << ""
+                                << "ObjCAD"
+                                << "70"
+                                << "";
+        QTest::newRow("CAD 350") << ""
+                                 << "ObjCAD"
+                                 << "350"
+                                 << "";
+        QTest::newRow("CAD 351") << ""
+                                 << "ObjCAD"
+                                 << "351" << More("350");
+        QTest::newRow("CAD below DAD") << "ObjCAD=150;ObjDAD=80"
+                                       << "ObjCAD"
+                                       << "75" << Less("80");
+        QTest::newRow("CAD range checked first") << "ObjCAD=150;ObjDAD=80"
+                                                 << "ObjCAD"
+                                                 << "60" << Less("70");
+        QTest::newRow("DAD without CAD") << ""
+                                         << "ObjDAD"
+                                         << "80" << More("0");
+        QTest::newRow("DAD 0 without CAD") << ""
+                                           << "ObjDAD"
+                                           << "0"
+                                           << "";
+        QTest::newRow("DAD above CAD") << "ObjCAD=90"
+                                       << "ObjDAD"
+                                       << "95" << More("90");
+        QTest::newRow("DAD equal to CAD") << "ObjCAD=90"
+                                          << "ObjDAD"
+                                          << "90"
+                                          << "";
+        QTest::newRow("DAD 29") << "ObjCAD=150"
+                                << "ObjDAD"
+                                << "29" << Less("30");
+        QTest::newRow("DAD range checked first") << "ObjCAD=350"
+                                                 << "ObjDAD"
+                                                 << "201" << More("200");
+        QTest::newRow("height low") << ""
+                                    << "ObjGrowth"
+                                    << "139.9" << Less("140,00");
+        QTest::newRow("height high") << ""
+                                     << "ObjGrowth"
+                                     << "250.1" << More("250,00");
+        QTest::newRow("weight low") << ""
+                                    << "ObjMass"
+                                    << "33.9" << Less("34,00");
+        QTest::newRow("weight high") << ""
+                                     << "ObjMass"
+                                     << "200.5" << More("200,00");
+        QTest::newRow("waist low") << ""
+                                   << "ObjCircWst"
+                                   << "59" << Less("60,00");
+        QTest::newRow("waist high") << ""
+                                    << "ObjCircWst"
+                                    << "251" << More("250,00");
+        QTest::newRow("hips low") << ""
+                                  << "ObjCircTh"
+                                  << "59" << Less("60,00");
+        QTest::newRow("hips high") << ""
+                                   << "ObjCircTh"
+                                   << "251" << More("250,00");
+        QTest::newRow("cholesterol low") << ""
+                                         << "AlsBlChol"
+                                         << "1.9" << Less("2,00");
+        QTest::newRow("cholesterol high") << ""
+                                          << "AlsBlChol"
+                                          << "16.1" << More("16,00");
+        QTest::newRow("ESR low") << ""
+                                 << "AlsBlCOE"
+                                 << "0.5" << Less("1,00");
+        QTest::newRow("ESR high") << ""
+                                  << "AlsBlCOE"
+                                  << "61" << More("60,00");
+        QTest::newRow("erythrocytes low") << ""
+                                          << "AlsBlRed"
+                                          << "2.4" << Less("2,50");
+        QTest::newRow("erythrocytes high") << ""
+                                           << "AlsBlRed"
+                                           << "8.1" << More("8,00");
+        QTest::newRow("glucose low") << ""
+                                     << "AlsBlGluk"
+                                     << "1.4" << Less("1,50");
+        QTest::newRow("glucose high") << ""
+                                      << "AlsBlGluk"
+                                      << "50.5" << More("50,00");
+        QTest::newRow("haemoglobin low") << ""
+                                         << "AlsBlHb"
+                                         << "69" << Less("70,00");
+        QTest::newRow("haemoglobin high") << ""
+                                          << "AlsBlHb"
+                                          << "201" << More("200,00");
+        QTest::newRow("urine protein negative") << ""
+                                                << "AlsUrAlbum"
+                                                << "-1" << Less("0,00");
+        QTest::newRow("urine protein high") << ""
+                                            << "AlsUrAlbum"
+                                            << "1000.5" << More("1000,00");
+        QTest::newRow("urine leucocytes negative") << ""
+                                                   << "AlsUrLeucs"
+                                                   << "-0.5" << Less("0,00");
+        QTest::newRow("urine leucocytes unbounded") << ""
+                                                    << "AlsUrLeucs"
+                                                    << "5000"
+                                                    << "";
+        QTest::newRow("urine erythrocytes negative") << ""
+                                                     << "AlsUrRed"
+                                                     << "-0.5" << Less("0,00");
+        QTest::newRow("urine erythrocytes unbounded") << ""
+                                                      << "AlsUrRed"
+                                                      << "5000"
+                                                      << "";
     }
     void sheetSetterChecks()
     {
@@ -327,12 +447,18 @@ private slots:
     {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("morning and evening") << "101" << "101";
-        QTest::newRow("day") << "010" << "010";
-        QTest::newRow("longer text") << "1110" << "111";
-        QTest::newRow("not 1 is no") << "1x1" << "101";
-        QTest::newRow("too short sets none") << "10" << "011";
-        QTest::newRow("empty sets none") << "" << "011";
+        QTest::newRow("morning and evening") << "101"
+                                             << "101";
+        QTest::newRow("day") << "010"
+                             << "010";
+        QTest::newRow("longer text") << "1110"
+                                     << "111";
+        QTest::newRow("not 1 is no") << "1x1"
+                                     << "101";
+        QTest::newRow("too short sets none") << "10"
+                                             << "011";
+        QTest::newRow("empty sets none") << ""
+                                         << "011";
     }
     void sheetHeadacheColumn()
     {
@@ -414,8 +540,8 @@ private slots:
         QTest::newRow("120/90") << "ObjCAD=120;ObjDAD=90" << any << ",9,";
         QTest::newRow("120/70 with medicines") << "ObjCAD=120;ObjDAD=70;PinPrepAD=1" << any << ",9,";
         QTest::newRow("several, in step order")
-            << "ObjCAD=150;ObjDAD=95;CmpUrInc=1;CmpNoise=1;ObjGrowth=175;ObjMass=80;ObjCircWst=95;ObjCircTh=100"
-            << any << ",2,4,6,8,9,";
+            << "ObjCAD=150;ObjDAD=95;CmpUrInc=1;CmpNoise=1;ObjGrowth=175;ObjMass=80;ObjCircWst=95;ObjCircTh=100" << any
+            << ",2,4,6,8,9,";
     }
     void sheetAutoDiagnoses()
     {

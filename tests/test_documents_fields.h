@@ -29,12 +29,30 @@ template <class T> T FromText(const QString& text)
         return text.isEmpty() ? std::optional<int>() : std::optional<int>(text.toInt());
 }
 
-inline QString ToText(bool v) { return v ? QStringLiteral("1") : QStringLiteral("0"); }
-inline QString ToText(double v) { return QString::number(v); }
-inline QString ToText(qlonglong v) { return QString::number(v); }
-inline QString ToText(const QString& v) { return v; }
-inline QString ToText(const QDateTime& v) { return v.isValid() ? v.toString(Qt::ISODate) : QString(); }
-inline QString ToText(const std::optional<int>& v) { return v ? QString::number(*v) : QString(); }
+inline QString ToText(bool v)
+{
+    return v ? QStringLiteral("1") : QStringLiteral("0");
+}
+inline QString ToText(double v)
+{
+    return QString::number(v);
+}
+inline QString ToText(qlonglong v)
+{
+    return QString::number(v);
+}
+inline QString ToText(const QString& v)
+{
+    return v;
+}
+inline QString ToText(const QDateTime& v)
+{
+    return v.isValid() ? v.toString(Qt::ISODate) : QString();
+}
+inline QString ToText(const std::optional<int>& v)
+{
+    return v ? QString::number(*v) : QString();
+}
 template <class T> QString AsText(const T& v)
 {
     if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>)
@@ -80,13 +98,11 @@ inline QStringList Names(const QString& assignments)
 
 } // namespace DocFields
 
-#define DOC_FIELD_AFTER(Doc, Name, Sample, Prerequisite)                                           \
-    DocFields::TField<Doc>                                                                         \
-    {                                                                                              \
-        QStringLiteral(#Name), QStringLiteral(Sample), QStringLiteral(Prerequisite),               \
-            [](Doc& d, const QString& v) {                                                         \
-                d.Set##Name(DocFields::FromText<std::decay_t<decltype(d.Name())>>(v));             \
-            },                                                                                     \
-            [](const Doc& d) { return DocFields::AsText(d.Name()); }                               \
+#define DOC_FIELD_AFTER(Doc, Name, Sample, Prerequisite)                                                               \
+    DocFields::TField<Doc>                                                                                             \
+    {                                                                                                                  \
+        QStringLiteral(#Name), QStringLiteral(Sample), QStringLiteral(Prerequisite),                                   \
+            [](Doc& d, const QString& v) { d.Set##Name(DocFields::FromText<std::decay_t<decltype(d.Name())>>(v)); },   \
+            [](const Doc& d) { return DocFields::AsText(d.Name()); }                                                   \
     }
 #define DOC_FIELD(Doc, Name, Sample) DOC_FIELD_AFTER(Doc, Name, Sample, "")

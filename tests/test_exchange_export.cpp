@@ -19,7 +19,10 @@ using namespace TestSupport;
 using namespace ExchangeTest;
 
 namespace {
-QString Utf8(const char* s) { return QString::fromUtf8(s); }
+QString Utf8(const char* s)
+{
+    return QString::fromUtf8(s);
+}
 
 const char* const kSection = "Workstation-To-Server Replicated Tables";
 
@@ -31,17 +34,19 @@ void Fill(TWorkstation& ws)
     ini.WriteString(kSection, "Person", QString());
     ini.WriteString(kSection, "Document", QString());
     ini.WriteString(kSection, "SysTable", QString());
-    for (const char* sql : {
-             "insert into Hospital(HspGID, MU, LastUpdate) values(1, 'ГП-1', '2026-01-01 00:00:00')",
-             "insert into Workstation(WstGID, WstName, HspGID) values(42, 'Кабинет 12/3', 1)",
-             "insert into Workstation(WstGID, WstName, HspGID) values(43, 'Другой', 1)",
-             "insert into Operator(WstGID, UserGID, UserName, UserLevel) values(42, 7, 'ADMIN', 1)",
-             "insert into Brigade(BrgGID, BrgName) values(5, 'никогда не менялась')",
-             "insert into Person(PrnLID, PrnSurName, PrnDate, LastUpdate) values(1, 'РАНО', '1950-01-02', '2026-12-01 10:00:00')",
-             "insert into Person(PrnLID, PrnSurName, PrnDate, LastUpdate) values(2, 'ПОЗЖЕ', '1960-03-04', '2026-12-09 10:00:00')",
-             "insert into Person(PrnLID, PrnSurName, LastUpdate) values(3, 'БЕЗ ОТМЕТКИ', null)",
-             "insert into Document(DocLID, DtpGID, PrnLID, LastUpdate) values(10, 1, 2, '2026-12-09 10:00:00')",
-             "insert into SysTable(TableName, AutoIncVal) values('Person', 3)"})
+    for (const char* sql :
+         {"insert into Hospital(HspGID, MU, LastUpdate) values(1, 'ГП-1', '2026-01-01 00:00:00')",
+          "insert into Workstation(WstGID, WstName, HspGID) values(42, 'Кабинет 12/3', 1)",
+          "insert into Workstation(WstGID, WstName, HspGID) values(43, 'Другой', 1)",
+          "insert into Operator(WstGID, UserGID, UserName, UserLevel) values(42, 7, 'ADMIN', 1)",
+          "insert into Brigade(BrgGID, BrgName) values(5, 'никогда не менялась')",
+          "insert into Person(PrnLID, PrnSurName, PrnDate, LastUpdate) values(1, 'РАНО', '1950-01-02', '2026-12-01 "
+          "10:00:00')",
+          "insert into Person(PrnLID, PrnSurName, PrnDate, LastUpdate) values(2, 'ПОЗЖЕ', '1960-03-04', '2026-12-09 "
+          "10:00:00')",
+          "insert into Person(PrnLID, PrnSurName, LastUpdate) values(3, 'БЕЗ ОТМЕТКИ', null)",
+          "insert into Document(DocLID, DtpGID, PrnLID, LastUpdate) values(10, 1, 2, '2026-12-09 10:00:00')",
+          "insert into SysTable(TableName, AutoIncVal) values('Person', 3)"})
         ws.Exec(QString::fromUtf8(sql));
     ws.Info().WstGID = 42;
     ws.Info().UserGID = 7;
@@ -75,7 +80,10 @@ struct TTableFile {
     explicit TTableFile(const QByteArray& bytes) : path(dir.filePath("t.db")) { WriteBytes(path, bytes); }
 };
 
-QString ArchiveName() { return Utf8("Кабинет 12_3_20261210100000.w2s"); }
+QString ArchiveName()
+{
+    return Utf8("Кабинет 12_3_20261210100000.w2s");
+}
 } // namespace
 
 class TestExchangeExport : public QObject {
@@ -100,14 +108,16 @@ private slots:
         QCOMPARE(op.title, Utf8(RplText::ExportTitle));
 
         const QString archive = ws.ExportFolder() + ArchiveName();
-        QCOMPARE(QDir(ws.ExportFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{ArchiveName()});
+        QCOMPARE(QDir(ws.ExportFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList{ArchiveName()});
         const TReadArchive a = ReadZip(ReadAll(archive));
         QVERIFY(a.ok);
         QCOMPARE(a.comment, Utf8("000042_18991230000000_20261210100000_от ГП-1"));
         QStringList expected;
         for (const QString& t : ws.Info().ExportTableList())
             expected << t + ".db";
-        expected << "log.txt" << "format.txt";
+        expected << "log.txt"
+                 << "format.txt";
         expected.sort();
         QCOMPARE(a.entries.keys(), expected);
 
@@ -129,13 +139,15 @@ private slots:
         }
 
         const QStringList log = QString::fromUtf8(a.entries["log.txt"]).split('\n');
-        QCOMPARE(log.mid(0, 7), QStringList({Utf8(RplText::ExportTitle), Utf8("Период: с 30.12.1899 по 10.12.2026 10:00:00"),
-                                             Utf8(RplText::Separator), Utf8("Экспорт данных из таблицы: Person"),
-                                             Utf8("3 записей"), QString(), Utf8("Экспорт данных из таблицы: Document")}));
-        QVERIFY(op.log.endsWith(Utf8("Экспорт данных завершен\nФайлы, готовые к отправке, находятся в папке: ") +
-                                ws.ExportFolder()));
+        QCOMPARE(log.mid(0, 7),
+                 QStringList({Utf8(RplText::ExportTitle), Utf8("Период: с 30.12.1899 по 10.12.2026 10:00:00"),
+                              Utf8(RplText::Separator), Utf8("Экспорт данных из таблицы: Person"), Utf8("3 записей"),
+                              QString(), Utf8("Экспорт данных из таблицы: Document")}));
+        QVERIFY(op.log.endsWith(Utf8("Экспорт данных завершен\nФайлы, готовые к отправке, находятся в папке: ")
+                                + ws.ExportFolder()));
         // Only this workstation's row carries the moment.
-        QCOMPARE(ws.Scalar("select WstRplDate from Workstation where WstGID = 42").toString(), QString("2026-12-10 10:00:00"));
+        QCOMPARE(ws.Scalar("select WstRplDate from Workstation where WstGID = 42").toString(),
+                 QString("2026-12-10 10:00:00"));
         QVERIFY(ws.Scalar("select WstRplDate from Workstation where WstGID = 43").isNull());
 
         // Later: rows changed since then, and the table without LastUpdate in full.
@@ -166,7 +178,8 @@ private slots:
         QVERIFY(op.Run(RunExport));
         const TReadArchive a = ReadZip(ReadAll(ws.ExportFolder() + ArchiveName()));
         QCOMPARE(a.comment, Utf8("000042_20261201111754_20261210100000_от ГП-1"));
-        QVERIFY(QString::fromUtf8(a.entries["log.txt"]).contains(Utf8("Период: с 01.12.2026 11:17:54 по 10.12.2026 10:00:00\n")));
+        QVERIFY(QString::fromUtf8(a.entries["log.txt"])
+                    .contains(Utf8("Период: с 01.12.2026 11:17:54 по 10.12.2026 10:00:00\n")));
         TTableFile file(a.entries["Person.db"]);
         TScopedConnection c("check", file.path, TDatabase::ReadOnly);
         QCOMPARE(Rows(c.Db(), "Person"), Rows(ws.Db(), "Person", "PrnLID = 2"));
@@ -178,8 +191,12 @@ private slots:
         QTest::addColumn<QString>("logEnd");
         QTest::newRow("question cancelled") << "question" << Utf8(RplText::Cancelled);
         QTest::newRow("cancel pressed") << "cancel" << Utf8(RplText::ErrorPrefix) + RplText::Interrupted;
-        QTest::newRow("missing table") << "table" << Utf8("ОШИБКА!!! Таблица NoSuchTable не найдена в базе данных рабочей станции");
-        QTest::newRow("no workstation row") << "wst" << Utf8("ОШИБКА!!! В таблице WorkStation нет рабочей станции оператора (код 99): экспорт невозможен");
+        QTest::newRow("missing table") << "table"
+                                       << Utf8(
+                                              "ОШИБКА!!! Таблица NoSuchTable не найдена в базе данных рабочей станции");
+        QTest::newRow("no workstation row")
+            << "wst"
+            << Utf8("ОШИБКА!!! В таблице WorkStation нет рабочей станции оператора (код 99): экспорт невозможен");
         QTest::newRow("folder cannot be made") << "unwritable" << QString();
     }
     void runsThatEndWithoutArchive()
@@ -294,8 +311,8 @@ private slots:
 
         TOperator op;
         QVERIFY(op.Run(RunExport));
-        QVERIFY(op.log.contains(Utf8("Шифрование для центра, ключ ") + TSeal::KeyId(keys.PublicKey) + "\n" +
-                                Utf8(RplText::Archiving)));
+        QVERIFY(op.log.contains(Utf8("Шифрование для центра, ключ ") + TSeal::KeyId(keys.PublicKey) + "\n"
+                                + Utf8(RplText::Archiving)));
         const QString archive = ws.ExportFolder() + ArchiveName();
         const TReadArchive a = ReadZip(ReadAll(archive));
         QVERIFY(a.ok);
@@ -308,7 +325,8 @@ private slots:
         QStringList expected;
         for (const QString& t : ws.Info().ExportTableList())
             expected << t + ".db";
-        expected << "log.txt" << "format.txt";
+        expected << "log.txt"
+                 << "format.txt";
         expected.sort();
         QCOMPARE(a.entries.keys(), expected);
         for (auto e = a.entries.cbegin(); e != a.entries.cend(); ++e) {
@@ -359,10 +377,11 @@ private slots:
         ws.Exec("update ExportKey set PublicKey = 'not a key'");
         TOperator op;
         QVERIFY(!op.Run(RunExport));
-        QVERIFY2(op.log.endsWith(Utf8("ОШИБКА!!! Открытый ключ центра в таблице ExportKey повреждён; экспорт не выполнен, "
-                                      "чтобы данные не ушли незашифрованными. Примите ключ центра заново (скрипт "
-                                      "центра или velta-admin centre-key)")),
-                 qPrintable(op.log));
+        QVERIFY2(
+            op.log.endsWith(Utf8("ОШИБКА!!! Открытый ключ центра в таблице ExportKey повреждён; экспорт не выполнен, "
+                                 "чтобы данные не ушли незашифрованными. Примите ключ центра заново (скрипт "
+                                 "центра или velta-admin centre-key)")),
+            qPrintable(op.log));
         QVERIFY(!op.questionSeen);
         QCOMPARE(QDir(ws.ExportFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     }

@@ -37,14 +37,21 @@ public:
     int gaugeSeen = -1;
 
 protected:
-    void InitWindow() override { Window().SetTitle("Проба"); Window().ClearLog(); }
+    void InitWindow() override
+    {
+        Window().SetTitle("Проба");
+        Window().ClearLog();
+    }
     void Execute() override { m_body(*this); }
 
 private:
     std::function<void(TProbe&)> m_body;
 };
 
-QString Utf8(const char* s) { return QString::fromUtf8(s); }
+QString Utf8(const char* s)
+{
+    return QString::fromUtf8(s);
+}
 
 QByteArray ReadAll(const QString& path)
 {
@@ -112,15 +119,24 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("mask");
         QTest::addColumn<bool>("matches");
-        QTest::newRow("star") << "a.s2w" << "*.s2w" << true;
-        QTest::newRow("star, other extension") << "a.sql" << "*.s2w" << false;
-        QTest::newRow("question mark") << "ab.s2w" << "a?.s2w" << true;
-        QTest::newRow("question mark is one character") << "abc.s2w" << "a?.s2w" << false;
-        QTest::newRow("brackets are themselves") << "x_[копия].s2w" << "x_[копия].s2w" << true;
-        QTest::newRow("brackets are no class") << "x_к.s2w" << "x_[копия].s2w" << false;
-        QTest::newRow("brackets inside a mask") << "x_[к].s2w" << "*[к]*" << true;
-        QTest::newRow("star backtracks") << "aXbXc" << "a*b*c" << true;
-        QTest::newRow("empty star") << "ab" << "a*b" << true;
+        QTest::newRow("star") << "a.s2w"
+                              << "*.s2w" << true;
+        QTest::newRow("star, other extension") << "a.sql"
+                                               << "*.s2w" << false;
+        QTest::newRow("question mark") << "ab.s2w"
+                                       << "a?.s2w" << true;
+        QTest::newRow("question mark is one character") << "abc.s2w"
+                                                        << "a?.s2w" << false;
+        QTest::newRow("brackets are themselves") << "x_[копия].s2w"
+                                                 << "x_[копия].s2w" << true;
+        QTest::newRow("brackets are no class") << "x_к.s2w"
+                                               << "x_[копия].s2w" << false;
+        QTest::newRow("brackets inside a mask") << "x_[к].s2w"
+                                                << "*[к]*" << true;
+        QTest::newRow("star backtracks") << "aXbXc"
+                                         << "a*b*c" << true;
+        QTest::newRow("empty star") << "ab"
+                                    << "a*b" << true;
     }
     void masks()
     {
@@ -175,27 +191,38 @@ private slots:
         QTest::addColumn<QString>("expected");
         const QString head = Utf8("Изменения не записаны (база данных \"/x/velta.db\"): ");
         QTest::newRow("locked") << "database is locked" << 5 // SQLITE_BUSY
-                                << head + Utf8("база данных занята другой программой (другим обменом, velta-admin или "
-                                               "копированием); повторите, когда она закончит работу. Сообщение ядра "
-                                               "базы данных: database is locked");
-        QTest::newRow("disk, extended code") << "disk I/O error Unable to commit transaction" << (10 | (4 << 8)) // IOERR_WRITE
-                              << head + Utf8("ошибка чтения или записи на диске: диск недоступен, повреждён или файл "
-                                             "занят. Сообщение ядра базы данных: disk I/O error Unable to commit transaction");
+                                << head
+                                       + Utf8("база данных занята другой программой (другим обменом, velta-admin или "
+                                              "копированием); повторите, когда она закончит работу. Сообщение ядра "
+                                              "базы данных: database is locked");
+        QTest::newRow("disk, extended code")
+            << "disk I/O error Unable to commit transaction" << (10 | (4 << 8)) // IOERR_WRITE
+            << head
+                   + Utf8("ошибка чтения или записи на диске: диск недоступен, повреждён или файл "
+                          "занят. Сообщение ядра базы данных: disk I/O error Unable to commit transaction");
         QTest::newRow("unique key") << "UNIQUE constraint failed: Person.PrnLID" << 2067 // CONSTRAINT_UNIQUE
-                                    << head + Utf8("запись с таким ключом уже есть. Сообщение ядра базы данных: "
-                                                   "UNIQUE constraint failed: Person.PrnLID");
+                                    << head
+                                           + Utf8("запись с таким ключом уже есть. Сообщение ядра базы данных: "
+                                                  "UNIQUE constraint failed: Person.PrnLID");
         QTest::newRow("the code decides, not the words") << "database is locked" << 13 // SQLITE_FULL
-                                                         << head + Utf8("на диске нет свободного места. Сообщение ядра "
-                                                                        "базы данных: database is locked");
-        QTest::newRow("a statement's Russian words") << Utf8("near \"ФАМ\": syntax error") << 1
-            << head + Utf8("синтаксическая ошибка в операторе SQL. Сообщение ядра базы данных: near \"ФАМ\": syntax error");
-        QTest::newRow("another statement fault") << "cannot start a transaction within a transaction" << 1
-            << head + Utf8("ошибка в операторе SQL или в схеме базы данных (нет такой таблицы или поля, синтаксическая "
-                           "ошибка). Сообщение ядра базы данных: cannot start a transaction within a transaction");
-        QTest::newRow("unknown code") << "something odd" << 999
-                                      << head + Utf8("ядро базы данных сообщило об ошибке. Сообщение ядра базы данных: something odd");
-        QTest::newRow("the program's own message") << Utf8("Файл базы данных не найден") << 0
-                                                   << head + Utf8("Файл базы данных не найден");
+                                                         << head
+                                                                + Utf8("на диске нет свободного места. Сообщение ядра "
+                                                                       "базы данных: database is locked");
+        QTest::newRow("a statement's Russian words")
+            << Utf8("near \"ФАМ\": syntax error") << 1
+            << head
+                   + Utf8(
+                       "синтаксическая ошибка в операторе SQL. Сообщение ядра базы данных: near \"ФАМ\": syntax error");
+        QTest::newRow("another statement fault")
+            << "cannot start a transaction within a transaction" << 1
+            << head
+                   + Utf8("ошибка в операторе SQL или в схеме базы данных (нет такой таблицы или поля, синтаксическая "
+                          "ошибка). Сообщение ядра базы данных: cannot start a transaction within a transaction");
+        QTest::newRow("unknown code")
+            << "something odd" << 999
+            << head + Utf8("ядро базы данных сообщило об ошибке. Сообщение ядра базы данных: something odd");
+        QTest::newRow("the program's own message")
+            << Utf8("Файл базы данных не найден") << 0 << head + Utf8("Файл базы данных не найден");
         QTest::newRow("own message in Latin letters") << "velta.db: not found" << 0 << head + "velta.db: not found";
     }
     void engineErrorsInRussian()
@@ -203,9 +230,12 @@ private slots:
         QFETCH(QString, engine);
         QFETCH(int, code);
         QFETCH(QString, expected);
-        QCOMPARE(EngineErrorMessage(Utf8("Изменения не записаны"), Utf8("база данных \"/x/velta.db\""), engine, code), expected);
+        QCOMPARE(EngineErrorMessage(Utf8("Изменения не записаны"), Utf8("база данных \"/x/velta.db\""), engine, code),
+                 expected);
         // Through an operation's error: the log's "ОШИБКА!!! " line.
-        QCOMPARE(ExchangeError(Utf8("Изменения не записаны"), Utf8("база данных \"/x/velta.db\""), EDatabaseError(engine, code)).Message(),
+        QCOMPARE(ExchangeError(Utf8("Изменения не записаны"), Utf8("база данных \"/x/velta.db\""),
+                               EDatabaseError(engine, code))
+                     .Message(),
                  expected);
         const ERplException own(Utf8("Прервано пользователем"));
         QCOMPARE(ExchangeError("x", "y", own).Message(), own.Message());
@@ -288,8 +318,8 @@ private slots:
         QCOMPARE(TArchiver::ExtractArchive(out, dir.filePath("cut.s2w")), 1);
         // An entry leading out of the folder: nothing at all is written.
         for (const char* evil : {"../evil.db", "/tmp/evil.db", "sub/../../evil.db"}) {
-            MakeServerArchive(dir.filePath("evil.s2w"), "c", {{"A.db", {"create table A(x)"}}},
-                              0, {{QString::fromLatin1(evil), "x"}});
+            MakeServerArchive(dir.filePath("evil.s2w"), "c", {{"A.db", {"create table A(x)"}}}, 0,
+                              {{QString::fromLatin1(evil), "x"}});
             QCOMPARE(TArchiver::ExtractArchive(out, dir.filePath("evil.s2w")), 1);
             QCOMPARE(QDir(out).entryList(QDir::Files), QStringList());
         }
@@ -311,7 +341,8 @@ private slots:
                     p.Progress(1, 3);
                     p.Progress(5, 0); // a maximum of 0 shows 100 %
                     InMainThread([&] {
-                        gaugeAtEnd = static_cast<TReplicator*>(Replicator())->findChild<QProgressBar*>("Gauge")->value();
+                        gaugeAtEnd =
+                            static_cast<TReplicator*>(Replicator())->findChild<QProgressBar*>("Gauge")->value();
                     });
                     p.Succeed();
                 });
@@ -420,7 +451,8 @@ private slots:
         QCOMPARE(second.title, Utf8(RplText::ScriptImportTitle));
         QVERIFY(second.log.endsWith(Utf8(RplText::ErrorPrefix) + RplText::Interrupted));
         const QString log = QString::fromUtf8(ReadAll(ws.Root() + "log.txt"));
-        QVERIFY(log.contains(Utf8(RplText::OtherWorkstation) + QString("\n\n\n[%1] 10.12.2026 10:00:00> ").arg(QCoreApplication::applicationPid())));
+        QVERIFY(log.contains(Utf8(RplText::OtherWorkstation)
+                             + QString("\n\n\n[%1] 10.12.2026 10:00:00> ").arg(QCoreApplication::applicationPid())));
     }
 
     void refusedBeforeAnyWindow()

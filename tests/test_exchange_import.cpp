@@ -20,9 +20,15 @@ using namespace TestSupport;
 using namespace ExchangeTest;
 
 namespace {
-QString Utf8(const char* s) { return QString::fromUtf8(s); }
+QString Utf8(const char* s)
+{
+    return QString::fromUtf8(s);
+}
 
-QString Create(const char* table) { return TSchema::CreateStatement(*TSchema::Table(QString::fromLatin1(table))); }
+QString Create(const char* table)
+{
+    return TSchema::CreateStatement(*TSchema::Table(QString::fromLatin1(table)));
+}
 
 // A table file's statements: the workstation's layout and rows (id, name).
 QStringList Medicines(int rows, int first = 1)
@@ -32,7 +38,8 @@ QStringList Medicines(int rows, int first = 1)
     for (int i = first; i < first + rows; ++i)
         values << QString("(%1, 'ПРЕПАРАТ %1', 2.5, 1, 1, '2026-01-01 00:00:00')").arg(i);
     if (!values.isEmpty())
-        s << "insert into MedPreparat(MprGID, MprName1, MprDose, MprDoseDay, MpgGID, LastUpdate) values " + values.join(", ");
+        s << "insert into MedPreparat(MprGID, MprName1, MprDose, MprDoseDay, MpgGID, LastUpdate) values "
+                 + values.join(", ");
     return s;
 }
 
@@ -79,20 +86,24 @@ private slots:
         QTest::newRow("truncated") << "truncated" << 42 << err + RplText::ExtractFailed;
         QTest::newRow("not a zip") << "not a zip" << 42 << err + RplText::ExtractFailed;
         QTest::newRow("path outside the folder") << "evil" << 42 << err + RplText::ExtractFailed;
-        QTest::newRow("table file not SQLite")
-            << "junk table" << 42 << err + Utf8("Файл таблицы Hospital в архиве повреждён или не является таблицей базы данных: file is not a database");
+        QTest::newRow("table file not SQLite") << "junk table" << 42
+                                               << err
+                                                      + Utf8("Файл таблицы Hospital в архиве повреждён или не является "
+                                                             "таблицей базы данных: file is not a database");
         QTest::newRow("key column missing")
             << "columns" << 42 << err + Utf8("В таблице Medpreparat архива нет ключевого поля MprGID");
         // A server of another format: a column the workstation lacks is passed over, one the
         // archive lacks stays empty, and the log names both.
         QTest::newRow("other columns") << "other columns" << 42 << done;
-        QTest::newRow("newer format")
-            << "newer" << 42 << err + Utf8("архив формата обмена 3.0, а эта программа читает форматы до 2.x: установите новую версию VELTA");
+        QTest::newRow("newer format") << "newer" << 42
+                                      << err
+                                             + Utf8("архив формата обмена 3.0, а эта программа читает форматы до 2.x: "
+                                                    "установите новую версию VELTA");
         QTest::newRow("unknown table")
             << "unknown" << 42 << err + Utf8("Таблица Nowhere из архива отсутствует в базе данных рабочей станции");
-        QTest::newRow("row refused midway")
-            << "duplicate" << 42
-            << Utf8("запись с таким ключом уже есть. Сообщение ядра базы данных: UNIQUE constraint failed: Hospital.HspGID");
+        QTest::newRow("row refused midway") << "duplicate" << 42
+                                            << Utf8("запись с таким ключом уже есть. Сообщение ядра базы данных: "
+                                                    "UNIQUE constraint failed: Hospital.HspGID");
     }
     void serverArchive()
     {
@@ -104,11 +115,13 @@ private slots:
         QString file = ws.ImportFolder() + "ref.s2w";
         QString comment = QString::fromLatin1(kInfo);
         int medicines = 3;
-        QList<QPair<QString, QStringList>> tables{{"Medpreparat.db", Medicines(3)},
-                                                  {"Hospital.db", {Create("Hospital"), "insert into Hospital(HspGID, MU) values(1, 'ГП-1')"}}};
+        QList<QPair<QString, QStringList>> tables{
+            {"Medpreparat.db", Medicines(3)},
+            {"Hospital.db", {Create("Hospital"), "insert into Hospital(HspGID, MU) values(1, 'ГП-1')"}}};
         QList<QPair<QString, QByteArray>> raw{{"log.txt", "server log"}};
         qint64 volume = 0;
-        if (kind == "named" || kind == "anonymous" || kind == "not a zip" || kind == "truncated" || kind == "volume missing") {
+        if (kind == "named" || kind == "anonymous" || kind == "not a zip" || kind == "truncated"
+            || kind == "volume missing") {
             // A broken archive's comment cannot be read either: the name must carry it.
             if (kind == "named" || kind == "anonymous" || kind == "not a zip")
                 comment.clear();
@@ -129,10 +142,12 @@ private slots:
         if (kind == "columns")
             tables[0].second = QStringList{"create table MedPreparat(MprName1, MprDose)"};
         if (kind == "other columns") {
-            tables[0].second = QStringList{"create table MedPreparat(MprGID integer primary key, MprName1, MprDose, MpgGID, "
-                                           "LastUpdate, MprAtcCode text)"};
+            tables[0].second =
+                QStringList{"create table MedPreparat(MprGID integer primary key, MprName1, MprDose, MpgGID, "
+                            "LastUpdate, MprAtcCode text)"};
             for (int i = 1; i <= 3; ++i)
-                tables[0].second << QString("insert into MedPreparat values(%1, 'ПРЕПАРАТ %1', 2.5, 1, null, 'C09AA02')").arg(i);
+                tables[0].second
+                    << QString("insert into MedPreparat values(%1, 'ПРЕПАРАТ %1', 2.5, 1, null, 'C09AA02')").arg(i);
         }
         if (kind == "newer")
             raw << qMakePair(QString("format.txt"), QByteArray("VELTA-EXCHANGE 3.0\n"));
@@ -163,18 +178,21 @@ private slots:
         QVERIFY2(op.log.endsWith(logEnd), qPrintable(op.log));
         QCOMPARE(ok, logEnd.endsWith(Utf8(RplText::ImportDone)));
         if (kind == "duplicate")
-            QVERIFY(op.log.contains(Utf8(RplText::ErrorPrefix) + Utf8("Таблица Hospital из архива не записана (база данных \"") +
-                                    ws.Info().MainDatabaseFile() + "\"): "));
+            QVERIFY(op.log.contains(Utf8(RplText::ErrorPrefix)
+                                    + Utf8("Таблица Hospital из архива не записана (база данных \"")
+                                    + ws.Info().MainDatabaseFile() + "\"): "));
         QCOMPARE(op.title, Utf8(RplText::ServerImportTitle));
         QCOMPARE(TDialogs::Asked().first().filter, Utf8("Копия внешних справочников (*.s2w)"));
         QCOMPARE(TDialogs::Asked().first().start, ws.ImportFolder());
         QVERIFY(!QFileInfo::exists(ws.MainFolder() + ".s2w_import"));
         QVERIFY(!QFileInfo::exists(ws.Root() + "Evil.db"));
         if (kind == "other columns") {
-            QVERIFY(op.log.contains(Utf8("таблица MedPreparat: поля MprAtcCode неизвестны рабочему месту и не приняты")));
+            QVERIFY(
+                op.log.contains(Utf8("таблица MedPreparat: поля MprAtcCode неизвестны рабочему месту и не приняты")));
             QVERIFY(op.log.contains(Utf8("таблица MedPreparat: полей MprDoseDay")));
             QVERIFY(op.log.contains(Utf8("нет в архиве, они записаны пустыми")));
-            QCOMPARE(ws.Scalar("select count(*) from MedPreparat where MprDoseDay is null and MprDose = 2.5").toInt(), 3);
+            QCOMPARE(ws.Scalar("select count(*) from MedPreparat where MprDoseDay is null and MprDose = 2.5").toInt(),
+                     3);
         }
         if (ok) {
             QCOMPARE(ws.Scalar("select count(*) from MedPreparat").toInt(), medicines);
@@ -202,9 +220,15 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("endless view") << "view" << Utf8("Файл Medpreparat.db архива отклонён: в нём нет таблицы Medpreparat, только view MedPreparat");
-        QTest::newRow("virtual table") << "virtual" << Utf8("Файл Medpreparat.db архива отклонён: в нём нет таблицы Medpreparat, только virtual table MedPreparat");
-        QTest::newRow("trigger") << "trigger" << Utf8("Файл Medpreparat.db архива отклонён: кроме таблицы MedPreparat в нём есть trigger Evil");
+        QTest::newRow("endless view")
+            << "view"
+            << Utf8("Файл Medpreparat.db архива отклонён: в нём нет таблицы Medpreparat, только view MedPreparat");
+        QTest::newRow("virtual table") << "virtual"
+                                       << Utf8("Файл Medpreparat.db архива отклонён: в нём нет таблицы Medpreparat, "
+                                               "только virtual table MedPreparat");
+        QTest::newRow("trigger")
+            << "trigger"
+            << Utf8("Файл Medpreparat.db архива отклонён: кроме таблицы MedPreparat в нём есть trigger Evil");
         QTest::newRow("second table") << "second table" << Utf8("кроме таблицы MedPreparat в нём есть table Operator");
         QTest::newRow("damaged pages") << "damaged" << Utf8("Файл Medpreparat.db архива отклонён: файл повреждён");
         QTest::newRow("zip bomb") << "bomb" << Utf8(RplText::ExtractFailed);
@@ -220,16 +244,19 @@ private slots:
         QList<QPair<QString, QStringList>> tables{{"Medpreparat.db", Medicines(3)}};
         QList<QPair<QString, QByteArray>> raw;
         if (kind == "view")
-            tables[0].second = {"create view MedPreparat as with recursive r(n) as (select 1 union all select n + 1 from r) "
-                                "select n as MprGID, 'X' as MprName1, 1 as MprDose, 1 as MpgGID, null as LastUpdate, "
-                                "1 as MprDoseDay from r"};
+            tables[0].second = {
+                "create view MedPreparat as with recursive r(n) as (select 1 union all select n + 1 from r) "
+                "select n as MprGID, 'X' as MprName1, 1 as MprDose, 1 as MpgGID, null as LastUpdate, "
+                "1 as MprDoseDay from r"};
         if (kind == "virtual")
-            tables[0].second = {"create virtual table MedPreparat using fts5(MprGID, MprName1, MprDose, MpgGID, LastUpdate, MprDoseDay)",
+            tables[0].second = {"create virtual table MedPreparat using fts5(MprGID, MprName1, MprDose, MpgGID, "
+                                "LastUpdate, MprDoseDay)",
                                 "insert into MedPreparat values(1, 'X', 1, 1, null, 1)"};
         if (kind == "trigger")
             tables[0].second << "create trigger Evil after delete on MedPreparat begin delete from MedPreparat; end";
         if (kind == "second table")
-            tables[0].second << "create table Operator(UserGID integer, UserName text, UserHash text, UserLevel integer)";
+            tables[0].second
+                << "create table Operator(UserGID integer, UserName text, UserHash text, UserLevel integer)";
         if (kind == "damaged") {
             // A sound file of some pages, then one page in the middle overwritten.
             QTemporaryDir work;
@@ -272,7 +299,8 @@ private slots:
         ws.Info().LoggedIn = true;
         TDM dm(ws.Info());
         QVERIFY(dm.PersonsOpen());
-        MakeServerArchive(ws.ImportFolder() + "ref.s2w", QString::fromLatin1(kInfo), {{"MedPreparat.db", Medicines(2)}});
+        MakeServerArchive(ws.ImportFolder() + "ref.s2w", QString::fromLatin1(kInfo),
+                          {{"MedPreparat.db", Medicines(2)}});
         TDialogs::SetNextPath(ws.ImportFolder() + "ref.s2w");
         TOperator op;
         QVERIFY(op.Run(RunServerImport));
@@ -285,8 +313,8 @@ private slots:
     {
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<QStringList>("statements");
-        QTest::newRow("statement over a line break")
-            << QStringList{"UPDATE A SET X=1; UPDATE B", "SET Y=2;"} << QStringList{"UPDATE A SET X=1", "UPDATE B\nSET Y=2"};
+        QTest::newRow("statement over a line break") << QStringList{"UPDATE A SET X=1; UPDATE B", "SET Y=2;"}
+                                                     << QStringList{"UPDATE A SET X=1", "UPDATE B\nSET Y=2"};
         QTest::newRow("slash line, blanks, empty lines")
             << QStringList{"  select 1  ", "", "\t", "/", "select 2", "/"} << QStringList{"select 1", "select 2"};
         QTest::newRow("text after the first semicolon as it stands")
@@ -312,17 +340,20 @@ private slots:
         const QByteArray head = "/*\n000042_20050221143000 служебная строка\n*/\n";
         QTest::newRow("applied")
             << "s.sql"
-            << head + "insert into Operator(WstGID, UserGID, UserName, UserLevel) values(42, 1, 'ПЕРВЫЙ', 1);\n"
-                      "insert into Operator(WstGID, UserGID, UserName, UserLevel)\nvalues(42, 2, 'ВТОРОЙ', 0)\n/\n"
+            << head
+                   + "insert into Operator(WstGID, UserGID, UserName, UserLevel) values(42, 1, 'ПЕРВЫЙ', 1);\n"
+                     "insert into Operator(WstGID, UserGID, UserName, UserLevel)\nvalues(42, 2, 'ВТОРОЙ', 0)\n/\n"
             << done << QStringList{Utf8("ПЕРВЫЙ"), Utf8("ВТОРОЙ")};
         QTest::newRow("third statement fails: nothing stays")
             << "s.sql"
-            << head + "insert into Operator(UserGID, UserName) values(1, 'ПЕРВЫЙ');\n"
-                      "insert into Operator(UserGID, UserName) values(2, 'ВТОРОЙ');\ninsert into Nowhere values(3);\n"
+            << head
+                   + "insert into Operator(UserGID, UserName) values(1, 'ПЕРВЫЙ');\n"
+                     "insert into Operator(UserGID, UserName) values(2, 'ВТОРОЙ');\ninsert into Nowhere values(3);\n"
             << Utf8("Сообщение ядра базы данных: no such table: Nowhere") << QStringList{};
         QTest::newRow("service information in the name")
-            << "000042_20050221143000.sql" << QByteArray("insert into Operator(UserGID, UserName) values(1, 'А');\nselect 1;")
-            << done << QStringList{Utf8("А")};
+            << "000042_20050221143000.sql"
+            << QByteArray("insert into Operator(UserGID, UserName) values(1, 'А');\nselect 1;") << done
+            << QStringList{Utf8("А")};
         QTest::newRow("no service information")
             << "script.sql" << QByteArray("select 1;\nselect 2;\n") << err + RplText::NoServiceInfo << QStringList{};
         QTest::newRow("one line only") << "000042_20050221143000.sql" << QByteArray("select 1;")
@@ -331,10 +362,15 @@ private slots:
                                       << err + Utf8("Индекс списка вышел за границы (-1)") << QStringList{};
         QTest::newRow("COMMIT refused before anything runs")
             << "s.sql"
-            << head + "insert into Operator(UserGID, UserName) values(1, 'ПЕРВЫЙ');\nCOMMIT;\ninsert into Nowhere values(3);\n"
-            << err + Utf8("Скрипт не выполнен, база данных не изменена: оператор 2 скрипта (COMMIT) управляет транзакцией, "
-                          "а скрипт выполняется целиком в одной транзакции. Уберите из скрипта операторы COMMIT, BEGIN, "
-                          "ROLLBACK, SAVEPOINT, RELEASE и END.")
+            << head
+                   + "insert into Operator(UserGID, UserName) values(1, 'ПЕРВЫЙ');\nCOMMIT;\ninsert into Nowhere "
+                     "values(3);\n"
+            << err
+                   + Utf8(
+                       "Скрипт не выполнен, база данных не изменена: оператор 2 скрипта (COMMIT) управляет "
+                       "транзакцией, "
+                       "а скрипт выполняется целиком в одной транзакции. Уберите из скрипта операторы COMMIT, BEGIN, "
+                       "ROLLBACK, SAVEPOINT, RELEASE и END.")
             << QStringList{};
         QStringEncoder cp1251("windows-1251");
         QTest::newRow("older script in Windows-1251")
@@ -362,30 +398,42 @@ private slots:
         QCOMPARE(Names(ws, "select UserName from Operator order by UserGID"), operators);
         QCOMPARE(QFileInfo::exists(file), !ok);
         if (QTest::currentDataTag() == QByteArray("third statement fails: nothing stays")) {
-            QVERIFY(op.log.contains(Utf8("Ошибка в операторе 3 скрипта (изменения скрипта отменены):\ninsert into Nowhere values(3)\n")));
-            QVERIFY2(op.log.contains(Utf8(RplText::ErrorPrefix) + Utf8("Оператор 3 скрипта не выполнен (база данных \"") +
-                                     ws.Info().MainDatabaseFile() +
-                                     Utf8("\"): в базе данных нет такой таблицы. Сообщение ядра базы данных: no such table: Nowhere")),
-                     qPrintable(op.log));
+            QVERIFY(op.log.contains(
+                Utf8("Ошибка в операторе 3 скрипта (изменения скрипта отменены):\ninsert into Nowhere values(3)\n")));
+            QVERIFY2(
+                op.log.contains(
+                    Utf8(RplText::ErrorPrefix) + Utf8("Оператор 3 скрипта не выполнен (база данных \"")
+                    + ws.Info().MainDatabaseFile()
+                    + Utf8("\"): в базе данных нет такой таблицы. Сообщение ядра базы данных: no such table: Nowhere")),
+                qPrintable(op.log));
         }
         if (ok)
-            QVERIFY(op.log.startsWith(Utf8("Импорт анкет и внутренних справочников\n") + RplText::Separator + "\n" +
-                                      RplText::RunningScript + "\n"));
+            QVERIFY(op.log.startsWith(Utf8("Импорт анкет и внутренних справочников\n") + RplText::Separator + "\n"
+                                      + RplText::RunningScript + "\n"));
     }
 
     void transactionStatements_data()
     {
         QTest::addColumn<QString>("statement");
         QTest::addColumn<QString>("word");
-        QTest::newRow("commit") << "commit" << "COMMIT";
-        QTest::newRow("begin transaction") << "Begin Transaction" << "BEGIN";
-        QTest::newRow("end after a comment") << "-- 000042_20050221143000\nEND" << "END";
-        QTest::newRow("rollback after a block comment") << "/* служебная\nстрока */ rollback to a" << "ROLLBACK";
-        QTest::newRow("savepoint") << "SAVEPOINT a" << "SAVEPOINT";
-        QTest::newRow("release") << "release savepoint a" << "RELEASE";
-        QTest::newRow("insert") << "insert into Operator(UserGID) values(1)" << "";
-        QTest::newRow("a word that only begins alike") << "committee" << "";
-        QTest::newRow("a column named end") << "update Operator set UserName = 'END'" << "";
+        QTest::newRow("commit") << "commit"
+                                << "COMMIT";
+        QTest::newRow("begin transaction") << "Begin Transaction"
+                                           << "BEGIN";
+        QTest::newRow("end after a comment") << "-- 000042_20050221143000\nEND"
+                                             << "END";
+        QTest::newRow("rollback after a block comment") << "/* служебная\nстрока */ rollback to a"
+                                                        << "ROLLBACK";
+        QTest::newRow("savepoint") << "SAVEPOINT a"
+                                   << "SAVEPOINT";
+        QTest::newRow("release") << "release savepoint a"
+                                 << "RELEASE";
+        QTest::newRow("insert") << "insert into Operator(UserGID) values(1)"
+                                << "";
+        QTest::newRow("a word that only begins alike") << "committee"
+                                                       << "";
+        QTest::newRow("a column named end") << "update Operator set UserName = 'END'"
+                                            << "";
     }
     void transactionStatements()
     {
@@ -426,7 +474,8 @@ private slots:
         QVERIFY2(op.Run(RunScriptImport), qPrintable(op.log));
         QCOMPARE(ws.Scalar("select count(*) from Operator").toInt(), 1);
         QVERIFY(QFileInfo::exists(file));
-        QVERIFY2(op.log.contains(Utf8(RplText::DeletingReplication) + file + "\n" + Utf8("ВНИМАНИЕ! Файл репликации не удалён")),
+        QVERIFY2(op.log.contains(Utf8(RplText::DeletingReplication) + file + "\n"
+                                 + Utf8("ВНИМАНИЕ! Файл репликации не удалён")),
                  qPrintable(op.log));
         QVERIFY(op.log.contains(Utf8("Удалите его вручную")));
     }
@@ -443,9 +492,9 @@ private slots:
         TDialogs::SetNextPath(ws.ImportFolder() + "ref.s2w");
         TOperator op;
         QVERIFY(!op.Run(RunServerImport));
-        QVERIFY2(op.log.contains(Utf8(RplText::ErrorPrefix) +
-                                 Utf8("Не удалось сделать копию базы данных перед заменой справочников (файл \"") + copy +
-                                 "\"): "),
+        QVERIFY2(op.log.contains(Utf8(RplText::ErrorPrefix)
+                                 + Utf8("Не удалось сделать копию базы данных перед заменой справочников (файл \"")
+                                 + copy + "\"): "),
                  qPrintable(op.log));
         QVERIFY(op.log.contains(Utf8("Сообщение ядра базы данных: ")));
         QCOMPARE(ws.Scalar("select count(*) from MedPreparat").toInt(), 1); // the old book stays
@@ -457,7 +506,9 @@ private slots:
         TWorkstation ws;
         MakeRegistry(ws.PolyFolder());
         const QString script = ws.ImportFolder() + "000099_20261201000000.sql";
-        WriteBytes(script, "insert into Operator(WstGID, UserGID, UserName, UserLevel) values(99, 1, 'ADMIN', 1);\nselect 1;\n");
+        WriteBytes(
+            script,
+            "insert into Operator(WstGID, UserGID, UserName, UserLevel) values(99, 1, 'ADMIN', 1);\nselect 1;\n");
         MakeServerArchive(ws.ImportFolder() + "ref.s2w", "000099_20261201000000", {{"MedPreparat.db", Medicines(5)}});
         TDialogs::SetNextPath(script);
         TDialogs::SetNextPath(ws.ImportFolder() + "ref.s2w");
@@ -471,8 +522,9 @@ private slots:
         QVERIFY(loginShown);
         QCOMPARE(ws.Scalar("select count(*) from Operator").toInt(), 1);
         QCOMPARE(ws.Scalar("select count(*) from MedPreparat").toInt(), 5);
-        QVERIFY(AskedTexts().contains(Utf8("Обнаружен первый запуск приложения. Необходимо \r\nвнести информацию справочников. "
-                                           "После нажатия \r\nкнопки ОК выполните это действие.")));
+        QVERIFY(AskedTexts().contains(
+            Utf8("Обнаружен первый запуск приложения. Необходимо \r\nвнести информацию справочников. "
+                 "После нажатия \r\nкнопки ОК выполните это действие.")));
 
         // A second workstation whose first import is cancelled stops before the login.
         TWorkstation other;
@@ -483,8 +535,9 @@ private slots:
         TOperator op2;
         QCOMPARE(op2.Run([&] { return RunStartup(other.Info(), windows); }), true); // exit code 1
         QVERIFY(!loginShown);
-        QCOMPARE(AskedTexts().last(), Utf8("Ошибка первого запуска приложения. \r\nДальнейшее выполнение приложения не возможно. "
-                                           "\r\nОбратитесь к разработчику."));
+        QCOMPARE(AskedTexts().last(),
+                 Utf8("Ошибка первого запуска приложения. \r\nДальнейшее выполнение приложения не возможно. "
+                      "\r\nОбратитесь к разработчику."));
     }
 
     // The dated copies made before each import: the newest few stay, the settings key
@@ -506,15 +559,17 @@ private slots:
         };
         MakeServerArchive(ws.ImportFolder() + "ref.s2w", "000042_20261201000000", {{"MedPreparat.db", Medicines(2)}});
         QCOMPARE(RunAdminCommand({"import-server", folder, ws.ImportFolder() + "ref.s2w"}, velta), 0);
-        QCOMPARE(copies(), (QStringList{"velta_20261201_080000.db.txt", "velta_20261203_080000.db", "velta_20261204_080000.db",
-                                        "velta_20261205_080000.db", "velta_20261206_080000.db", "velta_20261210_100000.db",
-                                        "velta_keep.db"}));
+        QCOMPARE(copies(), (QStringList{"velta_20261201_080000.db.txt", "velta_20261203_080000.db",
+                                        "velta_20261204_080000.db", "velta_20261205_080000.db",
+                                        "velta_20261206_080000.db", "velta_20261210_100000.db", "velta_keep.db"}));
         // One copy kept: only the one just made. A setting below one counts as one.
         for (const char* kept : {"1", "0"}) {
             ws.Info().WriteString("Settings", TDatabaseTools::CopiesKeptKey, QString::fromLatin1(kept));
-            MakeServerArchive(ws.ImportFolder() + "ref.s2w", "000042_20261201000000", {{"MedPreparat.db", Medicines(2)}});
+            MakeServerArchive(ws.ImportFolder() + "ref.s2w", "000042_20261201000000",
+                              {{"MedPreparat.db", Medicines(2)}});
             QCOMPARE(RunAdminCommand({"import-server", folder, ws.ImportFolder() + "ref.s2w"}, velta), 0);
-            QCOMPARE(copies(), (QStringList{"velta_20261201_080000.db.txt", "velta_20261210_100000.db", "velta_keep.db"}));
+            QCOMPARE(copies(),
+                     (QStringList{"velta_20261201_080000.db.txt", "velta_20261210_100000.db", "velta_keep.db"}));
         }
         // The pruning alone, with the newest copy older than one kept.
         for (const QString& name : older)
@@ -545,7 +600,11 @@ private slots:
         QCOMPARE(RunAdminCommand({"import-server", ws.MainFolder(), ws.ImportFolder() + "ref.s2w"}, velta), 0);
         QCOMPARE(ws.Scalar("select count(*) from MedPreparat").toInt(), 4);
         QCOMPARE(RunAdminCommand({"import-server", ws.MainFolder(), ws.ImportFolder() + "gone.s2w"}, velta), 1);
-        const QString log = QString::fromUtf8([&] { QFile f(ws.Root() + "log.txt"); f.open(QIODevice::ReadOnly); return f.readAll(); }());
+        const QString log = QString::fromUtf8([&] {
+            QFile f(ws.Root() + "log.txt");
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }());
         QVERIFY(log.contains(Utf8("> ОШИБКА!!! Данная репликация предназначена для другой рабочей станции")));
     }
 };

@@ -73,7 +73,7 @@ struct TMainWindow {
         QTest::keyClick(w, Qt::Key(key), mods);
     }
 };
-}
+} // namespace
 
 class TestExplorer : public QObject {
     Q_OBJECT
@@ -140,7 +140,9 @@ private slots:
     {
         TMainWindow w;
         for (int i = 10; i < 300; ++i)
-            w.ws.Exec(QString("insert into Person(PrnLID, PrnSurName) values(%1, 'БОРИСОВ%2')").arg(i).arg(i, 3, 10, QChar('0')));
+            w.ws.Exec(QString("insert into Person(PrnLID, PrnSurName) values(%1, 'БОРИСОВ%2')")
+                          .arg(i)
+                          .arg(i, 3, 10, QChar('0')));
         w.dm->ReopenPersons();
         w.form->resize(1024, 700);
         QTableView* grid = w.ui()->gridPerson;
@@ -162,7 +164,7 @@ private slots:
         QTest::keyPress(grid, Qt::Key_Down);
         QCOMPARE(refreshes, 0);
         QCOMPARE(w.ui()->edFirstName->text(), QString("ПЕТРОВА")); // names follow the row
-        QCOMPARE(w.ui()->edCityName->text(), QString());          // details are blanked
+        QCOMPARE(w.ui()->edCityName->text(), QString());           // details are blanked
         QTest::keyRelease(grid, Qt::Key_Down);
         QCOMPARE(refreshes, 1);
         QCOMPARE(w.ui()->edCityName->text(), QString("ГРОДНО"));
@@ -178,7 +180,10 @@ private slots:
             opened << qMakePair(prn, doc);
             if (doc == 0 && prn == 1) {
                 const int lid = w.ws.Scalar("select coalesce(max(DocLID), 0) + 1 from Document").toInt();
-                w.ws.Exec(QString("insert into Document(DocLID, DtpGID, PrnLID, DocDate) values(%1, 1, %2, '2026-12-13')").arg(lid).arg(prn));
+                w.ws.Exec(
+                    QString("insert into Document(DocLID, DtpGID, PrnLID, DocDate) values(%1, 1, %2, '2026-12-13')")
+                        .arg(lid)
+                        .arg(prn));
                 w.ws.Exec(QString("insert into PrimaryInspection(DocLID) values(%1)").arg(lid));
             }
             return 6;
@@ -228,7 +233,7 @@ private slots:
     void searchFieldFindsByNameDateAndNumber_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("found"); // PrnLID; 0: nobody (red); -1: still typing (no move, not red)
+        QTest::addColumn<int>("found");         // PrnLID; 0: nobody (red); -1: still typing (no move, not red)
         QTest::newRow("surname") << "пет" << 3; // ПЕТРОВ before ПЕТРОВА
         QTest::newRow("surname and name") << "ПЕТРОВ Ю" << 3;
         QTest::newRow("initials") << "петров а. и." << 1;
@@ -368,7 +373,10 @@ private slots:
     void refreshOnePatientNeedsRegistryKey()
     {
         QList<QStringList> runs;
-        ExplorerEntries().RunRegistryImport = [&](const QStringList& p) { runs << p; return true; };
+        ExplorerEntries().RunRegistryImport = [&](const QStringList& p) {
+            runs << p;
+            return true;
+        };
         TMainWindow w(0);
         // No registry key: the operator is told, and nothing is imported.
         w.ui()->actRefreshOnePerson->trigger();
@@ -441,7 +449,9 @@ private slots:
     {
         TMainWindow w;
         for (int i = 10; i < 300; ++i)
-            w.ws.Exec(QString("insert into Person(PrnLID, PrnSurName) values(%1, 'БОРИСОВ%2')").arg(i).arg(i, 3, 10, QChar('0')));
+            w.ws.Exec(QString("insert into Person(PrnLID, PrnSurName) values(%1, 'БОРИСОВ%2')")
+                          .arg(i)
+                          .arg(i, 3, 10, QChar('0')));
         w.dm->ReopenPersons();
         w.form->resize(1024, 700);
         QTableView* grid = w.ui()->gridPerson;

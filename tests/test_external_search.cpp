@@ -34,10 +34,13 @@ void Registry(TWorkstation& ws)
     WriteStreets(poly, {{"11", "4010100001", "1", U("УЛ. СОВЕТСКАЯ")}});
     WriteProfs(poly, {{"1", U("ВРАЧ")}});
     WritePaspor(poly, {
-        {"1002", U("Иванов"), U("Иван"), U("Ильич"), QDate(1970, 1, 1), U("м"), QVariant(), "K2", "4010100001", "11", "1", "3", 7.0, 2, "1"},
-        {"1001", U("ИВАНОВ"), U("ПЁТР"), U("ПЕТРОВИЧ"), QDate(1960, 5, 1), U("м"), QVariant(), "K1", "4010100001", "11", "1", "5", 1.0, 2, "1"},
-        {"1003", U("АБРАМОВА"), U("ИННА"), QVariant(), QDate(1970, 1, 1), U("ж"), QVariant(), "K3", QVariant(), QVariant(), "1", QVariant(), QVariant(), 2, QVariant()},
-    });
+                          {"1002", U("Иванов"), U("Иван"), U("Ильич"), QDate(1970, 1, 1), U("м"), QVariant(), "K2",
+                           "4010100001", "11", "1", "3", 7.0, 2, "1"},
+                          {"1001", U("ИВАНОВ"), U("ПЁТР"), U("ПЕТРОВИЧ"), QDate(1960, 5, 1), U("м"), QVariant(), "K1",
+                           "4010100001", "11", "1", "5", 1.0, 2, "1"},
+                          {"1003", U("АБРАМОВА"), U("ИННА"), QVariant(), QDate(1970, 1, 1), U("ж"), QVariant(), "K3",
+                           QVariant(), QVariant(), "1", QVariant(), QVariant(), 2, QVariant()},
+                      });
     WriteArhWork(poly, {});
 }
 
@@ -50,10 +53,13 @@ void RegistryWithRefusedRows(TWorkstation& ws)
     WriteStreets(poly, {{"11", "4010100001", "1", U("УЛ. СОВЕТСКАЯ")}});
     WriteProfs(poly, {{"1", U("ВРАЧ")}});
     WritePaspor(poly, {
-        {QVariant(), U("ПЕТРОВ"), U("ОЛЕГ"), QVariant(), QDate(1971, 2, 3), U("м"), QVariant(), "K7", "4010100001", "11", "1", "9", 2.0, 7, "1"},
-        {"2001", U("ПЕТРОВ"), U("ИВАН"), QVariant(), QDate(1960, 1, 1), U("м"), QVariant(), "K8", "4010100001", "11", "1", "3", 1234.0, 1234, "1"},
-        {"2002", QVariant(), U("ОЛЕГ"), QVariant(), QDate(1980, 1, 1), U("м"), QVariant(), "K9", "4010100001", "11", "1", "4", 12.5, 8, "1"},
-    });
+                          {QVariant(), U("ПЕТРОВ"), U("ОЛЕГ"), QVariant(), QDate(1971, 2, 3), U("м"), QVariant(), "K7",
+                           "4010100001", "11", "1", "9", 2.0, 7, "1"},
+                          {"2001", U("ПЕТРОВ"), U("ИВАН"), QVariant(), QDate(1960, 1, 1), U("м"), QVariant(), "K8",
+                           "4010100001", "11", "1", "3", 1234.0, 1234, "1"},
+                          {"2002", QVariant(), U("ОЛЕГ"), QVariant(), QDate(1980, 1, 1), U("м"), QVariant(), "K9",
+                           "4010100001", "11", "1", "4", 12.5, 8, "1"},
+                      });
     WriteArhWork(poly, {});
 }
 
@@ -142,7 +148,8 @@ private slots:
         TSearchWindow w(U("иванов"));
         w.Key(Qt::Key_F12);
         QCOMPARE(w.form->sqlExtSearch().RecordCount(), 2);
-        QCOMPARE(w.form->sqlExtSearch().Value(0, "xpaspor").toString(), QString("1002")); // surname order, then file order
+        QCOMPARE(w.form->sqlExtSearch().Value(0, "xpaspor").toString(),
+                 QString("1002")); // surname order, then file order
         QVERIFY(w.Ok()->isEnabled());
         QCOMPARE(w.Focus(), static_cast<QWidget*>(w.Results()));
         QVERIFY(w.Comment()->isVisible());
@@ -294,12 +301,14 @@ private slots:
         RegistryWithRefusedRows(ws);
         SeedCounters(ws.Db());
         ws.Exec("insert into Hospital(HspGID, MU) values(1, 'П1')");
-        ws.Exec("insert into Person(PrnLID, PrnSurName, paspor, LastUpdate, UserGID) values(50, 'ПЕТРОВ', '2001', '2020-01-01 00:00:00', 1)");
+        ws.Exec("insert into Person(PrnLID, PrnSurName, paspor, LastUpdate, UserGID) values(50, 'ПЕТРОВ', '2001', "
+                "'2020-01-01 00:00:00', 1)");
         ws.Info().HspGID = 1;
         ws.Info().UserGID = 9;
         const auto untouched = [&] {
             QCOMPARE(ws.Scalar("select count(*) from Person").toInt(), 1);
-            QCOMPARE(ws.Scalar("select LastUpdate || '/' || UserGID from Person").toString(), QString("2020-01-01 00:00:00/1"));
+            QCOMPARE(ws.Scalar("select LastUpdate || '/' || UserGID from Person").toString(),
+                     QString("2020-01-01 00:00:00/1"));
             QCOMPARE(ws.Scalar("select count(*) from Address").toInt(), 0);
         };
         TDialogs::ClearAsked();
@@ -321,13 +330,17 @@ private slots:
         RegistryWithRefusedRows(ws);
         SeedCounters(ws.Db());
         ws.Exec("insert into Hospital(HspGID, MU) values(1, 'П1')");
-        ws.Exec("insert into Person(PrnLID, PrnSurName, paspor, LastUpdate, UserGID) values(50, 'ПЕТРОВ', '2001', '2020-01-01 00:00:00', 1)");
+        ws.Exec("insert into Person(PrnLID, PrnSurName, paspor, LastUpdate, UserGID) values(50, 'ПЕТРОВ', '2001', "
+                "'2020-01-01 00:00:00', 1)");
         TAppInfo& info = ws.Info();
         info.LoggedIn = true;
         info.HspGID = 1;
         RegisterRegistryEntries();
         QList<QStringList> imports;
-        ExplorerEntries().RunRegistryImport = [&](const QStringList& p) { imports << p; return true; };
+        ExplorerEntries().RunRegistryImport = [&](const QStringList& p) {
+            imports << p;
+            return true;
+        };
         auto dm = std::make_unique<TDM>(info);
         auto form = std::make_unique<TExplorerForm>(*dm, info);
         form->show();
@@ -426,7 +439,10 @@ private slots:
         info.UserLevel = 0;
         RegisterRegistryEntries();
         QList<QStringList> refreshed;
-        ExplorerEntries().RunRegistryImport = [&](const QStringList& p) { refreshed << p; return true; };
+        ExplorerEntries().RunRegistryImport = [&](const QStringList& p) {
+            refreshed << p;
+            return true;
+        };
         auto dm = std::make_unique<TDM>(info);
         auto form = std::make_unique<TExplorerForm>(*dm, info);
         form->show();
@@ -492,7 +508,8 @@ private slots:
         });
         TDialogs::ClearAsked();
         QTest::keyClick(form->Form()->gridPerson, Qt::Key_F12, Qt::ControlModifier);
-        QCOMPARE(AskedTexts(), (QStringList{U("Ошибка при генерации первичного ключа"), U("Не удалось скопировать данные пациента.")}));
+        QCOMPARE(AskedTexts(), (QStringList{U("Ошибка при генерации первичного ключа"),
+                                            U("Не удалось скопировать данные пациента.")}));
         QCOMPARE(ws.Scalar("select count(*) from Person").toInt(), 0);
         QCOMPARE(ws.Scalar("select count(*) from Address").toInt(), 0);
         form.reset();

@@ -37,8 +37,14 @@ bool Activate(QWidget* w)
     return QTest::qWaitForWindowActive(w);
 }
 
-QLineEdit* Edit(QWidget* w, const char* name) { return Child<QLineEdit>(w, name); }
-QPushButton* Button(QWidget* w, const char* name) { return Child<QPushButton>(w, name); }
+QLineEdit* Edit(QWidget* w, const char* name)
+{
+    return Child<QLineEdit>(w, name);
+}
+QPushButton* Button(QWidget* w, const char* name)
+{
+    return Child<QPushButton>(w, name);
+}
 
 // Two polyclinics; the operator's workstation belongs to the second.
 void AddOperator(TWorkstation& ws)
@@ -60,7 +66,7 @@ void WhenModal(QDialog* dialog, std::function<void()> action)
             dialog->reject();
     });
 }
-}
+} // namespace
 
 class TestLoginSettings : public QObject {
     Q_OBJECT
@@ -251,14 +257,18 @@ private slots:
         QTest::addColumn<QStringList>("boxes");
         QTest::addColumn<bool>("closed");
         QTest::addColumn<QString>("storedPassword");
-        QTest::newRow("success") << kPassword << "НОВЫЙ" << "НОВЫЙ" << false
-                                 << QStringList{"Пароль изменен успешно."} << true << "НОВЫЙ";
-        QTest::newRow("mismatch") << kPassword << "НОВЫЙ" << "НОВЫЕ" << false
-                                  << QStringList{"Новый пароль не совпадает с повторенным!"} << false << kPassword;
-        QTest::newRow("old password wrong") << "СТАРЫЙ" << "НОВЫЙ" << "НОВЫЙ" << false
-                                            << QStringList{"Отказано в доступе."} << false << kPassword;
-        QTest::newRow("change refused") << kPassword << "НОВЫЙ" << "НОВЫЙ" << true
-                                        << QStringList{"locked.", "Отказано в смене пароля."} << false << kPassword;
+        QTest::newRow("success") << kPassword << "НОВЫЙ"
+                                 << "НОВЫЙ" << false << QStringList{"Пароль изменен успешно."} << true << "НОВЫЙ";
+        QTest::newRow("mismatch") << kPassword << "НОВЫЙ"
+                                  << "НОВЫЕ" << false << QStringList{"Новый пароль не совпадает с повторенным!"}
+                                  << false << kPassword;
+        QTest::newRow("old password wrong")
+            << "СТАРЫЙ"
+            << "НОВЫЙ"
+            << "НОВЫЙ" << false << QStringList{"Отказано в доступе."} << false << kPassword;
+        QTest::newRow("change refused") << kPassword << "НОВЫЙ"
+                                        << "НОВЫЙ" << true << QStringList{"locked.", "Отказано в смене пароля."}
+                                        << false << kPassword;
     }
     void passwordChange()
     {
@@ -422,10 +432,26 @@ private slots:
         QTest::addColumn<QString>("edit");
         QTest::addColumn<QString>("mirror");
         QTest::addColumn<QString>("button");
-        QTest::newRow("1 main") << '1' << "/data/velta" << "База данных  \"АИС VELTA\"" << "edMainDB" << "" << "btnMainBrowse";
-        QTest::newRow("2 poly") << '2' << "/data/poly/" << "База данных  \"ПОЛИКЛИНИКА\"" << "edPolyDB" << "" << "btnPolyBrowse";
-        QTest::newRow("3 import") << '3' << "/data/in" << "Папка \"ИМПОРТ\"" << "edImportDB" << "edServerImport" << "btnImportBrowse";
-        QTest::newRow("4 export") << '4' << "/data/out//" << "Папка \"ЭКСПОРТ\"" << "edExportDB" << "edServerExport" << "btnExportBrowse";
+        QTest::newRow("1 main") << '1' << "/data/velta"
+                                << "База данных  \"АИС VELTA\""
+                                << "edMainDB"
+                                << ""
+                                << "btnMainBrowse";
+        QTest::newRow("2 poly") << '2' << "/data/poly/"
+                                << "База данных  \"ПОЛИКЛИНИКА\""
+                                << "edPolyDB"
+                                << ""
+                                << "btnPolyBrowse";
+        QTest::newRow("3 import") << '3' << "/data/in"
+                                  << "Папка \"ИМПОРТ\""
+                                  << "edImportDB"
+                                  << "edServerImport"
+                                  << "btnImportBrowse";
+        QTest::newRow("4 export") << '4' << "/data/out//"
+                                  << "Папка \"ЭКСПОРТ\""
+                                  << "edExportDB"
+                                  << "edServerExport"
+                                  << "btnExportBrowse";
     }
     void settingsBrowse()
     {
@@ -488,8 +514,10 @@ private slots:
         QTest::addColumn<int>("height");
         QTest::addColumn<QString>("page");
         QTest::addColumn<QString>("firstButton");
-        QTest::newRow("workstation") << false << 300 << "tsWorkstation" << "btnMainBrowse";
-        QTest::newRow("server") << true << 220 << "tsServer" << "Button2";
+        QTest::newRow("workstation") << false << 300 << "tsWorkstation"
+                                     << "btnMainBrowse";
+        QTest::newRow("server") << true << 220 << "tsServer"
+                                << "Button2";
     }
     void settingsPages()
     {
@@ -532,8 +560,10 @@ private slots:
     {
         QTest::addColumn<QString>("edit");
         QTest::addColumn<QString>("button");
-        QTest::newRow("main") << "edMainDB" << "btnMainBrowse";
-        QTest::newRow("export") << "edExportDB" << "btnExportBrowse";
+        QTest::newRow("main") << "edMainDB"
+                              << "btnMainBrowse";
+        QTest::newRow("export") << "edExportDB"
+                                << "btnExportBrowse";
     }
     void settingsFocusRedirection()
     {

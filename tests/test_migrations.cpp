@@ -17,8 +17,8 @@
 using namespace TestSupport;
 
 namespace {
-const char* const kTables[] = {"Person", "Address", "City", "Document", "PrimaryInspection", "ScriningCard",
-                               "PrimDiag", "MapDiag", "SysTable", "Operator"};
+const char* const kTables[] = {"Person",       "Address",  "City",    "Document", "PrimaryInspection",
+                               "ScriningCard", "PrimDiag", "MapDiag", "SysTable", "Operator"};
 
 // The fixture's SQL run by the stock sqlite3 into a new file.
 void Load(const QString& file, const QString& extraSql = QString())
@@ -55,7 +55,8 @@ QString Rows(const QString& file)
 QByteArray Digest(const QString& file)
 {
     QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256) : QByteArray();
+    return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256)
+                                       : QByteArray();
 }
 } // namespace
 
@@ -113,7 +114,8 @@ private slots:
         QString after = Rows(file);
         if (!older.isEmpty()) {
             QVERIFY(after.contains(QString::fromUtf8("АНДРЕЙ"))); // names upper-cased
-            QVERIFY(!Sqlite(file, "select sql from sqlite_master where name = 'idx_sn'").contains("UNOCASE", Qt::CaseInsensitive));
+            QVERIFY(!Sqlite(file, "select sql from sqlite_master where name = 'idx_sn'")
+                         .contains("UNOCASE", Qt::CaseInsensitive));
             QCOMPARE(Sqlite(file, "select count(*) from sqlite_master where name = 'DeletedDocument'"), QString("1"));
             after.replace(QString::fromUtf8("АНДРЕЙ"), QString::fromUtf8("Андрей"));
         }
@@ -128,7 +130,9 @@ private slots:
         QCOMPARE(Sqlite(copy, "select count(*) from Document"), Sqlite(file, "select count(*) from Document"));
         // Opened again: nothing to do, no second copy.
         TClock::SetFixed(FixedNow().addSecs(60));
-        { TScopedConnection c("again", file); }
+        {
+            TScopedConnection c("again", file);
+        }
         QCOMPARE(QDir(dir.path()).entryList({"velta_before_*"}).size(), 1);
     }
 

@@ -96,11 +96,14 @@ private slots:
         QVERIFY(!w.form->isVisible());
         const int saved = w.form->SavedPrnLID();
         QVERIFY(saved > 1);
-        QCOMPARE(w.ws.Scalar(QString("select p.PrnSurName || ' ' || p.PrnName || ' ' || p.PrnOtch || ' ' || p.PrnSex || ' ' || "
-                                     "p.PrnDate || ' ' || s.StrName || ' ' || a.AdrHousNum from Person p join Address a on "
-                                     "a.AdrLID = p.AdrLID join Street s on s.StrLID = a.StrLID where p.PrnLID = %1")
-                                 .arg(saved)).toString(),
-                 QString("СИДОРОВ ОЛЕГ ПАВЛОВИЧ 1 1970-03-08 УЛ. НОВАЯ 12"));
+        QCOMPARE(
+            w.ws.Scalar(
+                    QString("select p.PrnSurName || ' ' || p.PrnName || ' ' || p.PrnOtch || ' ' || p.PrnSex || ' ' || "
+                            "p.PrnDate || ' ' || s.StrName || ' ' || a.AdrHousNum from Person p join Address a on "
+                            "a.AdrLID = p.AdrLID join Street s on s.StrLID = a.StrLID where p.PrnLID = %1")
+                        .arg(saved))
+                .toString(),
+            QString("СИДОРОВ ОЛЕГ ПАВЛОВИЧ 1 1970-03-08 УЛ. НОВАЯ 12"));
     }
 
     // A likely duplicate is shown before saving, «Нет» under Enter; «Да» saves all the same.
@@ -192,7 +195,8 @@ private slots:
         QCOMPARE(w.form->SavedPrnLID(), 1);
         QCOMPARE(w.Persons(), 1);
         QCOMPARE(w.ws.Scalar("select a.StrLID || ' ' || p.AreaLID || ' ' || p.paspor from Person p join Address a "
-                             "on a.AdrLID = p.AdrLID").toString(),
+                             "on a.AdrLID = p.AdrLID")
+                     .toString(),
                  QString("2 1 5001"));
     }
 };

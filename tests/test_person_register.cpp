@@ -110,18 +110,43 @@ private slots:
         Books(ws);
         TPersonInput in = Valid();
         switch (breach) {
-        case 1: in.SurName = "  "; break;
-        case 2: in.SurName = "КОНСТАНТИНОПОЛЬСКИЙ"; break;
-        case 3: in.Name = "ОЛЕГ2"; break;
-        case 4: in.Sex = QVariant(); break;
-        case 5: in.Birthday = QDate(); break;
-        case 6: in.Birthday = FixedNow().date().addDays(1); break;
-        case 7: in.StrLID = 2; break;
-        case 8: in.CityLID = QVariant(); in.StrLID = QVariant(); break;
-        case 9: in.AreaLID = 77; break;
-        case 10: in.Phone = "двадцать"; break;
-        case 11: in.Paspor = "5001"; break;
-        case 12: in.Birthday = QDate(1826, 1, 1); break;
+        case 1:
+            in.SurName = "  ";
+            break;
+        case 2:
+            in.SurName = "КОНСТАНТИНОПОЛЬСКИЙ";
+            break;
+        case 3:
+            in.Name = "ОЛЕГ2";
+            break;
+        case 4:
+            in.Sex = QVariant();
+            break;
+        case 5:
+            in.Birthday = QDate();
+            break;
+        case 6:
+            in.Birthday = FixedNow().date().addDays(1);
+            break;
+        case 7:
+            in.StrLID = 2;
+            break;
+        case 8:
+            in.CityLID = QVariant();
+            in.StrLID = QVariant();
+            break;
+        case 9:
+            in.AreaLID = 77;
+            break;
+        case 10:
+            in.Phone = "двадцать";
+            break;
+        case 11:
+            in.Paspor = "5001";
+            break;
+        case 12:
+            in.Birthday = QDate(1826, 1, 1);
+            break;
         }
         TPersonRegister reg(ws.Db(), 42, 7);
         const QList<TPersonProblem> problems = reg.Check(in);
@@ -153,13 +178,17 @@ private slots:
         QVERIFY(prn > 2);
         QCOMPARE(ws.Scalar(QString("select PrnSurName || '|' || PrnName || '|' || PrnSex || '|' || PrnDate || '|' || "
                                    "AreaLID || '|' || PosLID || '|' || WstGID || '|' || UserGID || '|' || LastUpdate "
-                                   "from Person where PrnLID = %1").arg(prn)).toString(),
+                                   "from Person where PrnLID = %1")
+                               .arg(prn))
+                     .toString(),
                  QString("СИДОРОВ|ОЛЕГ|1|1970-03-08|1|1|42|7|2026-12-10 10:00:00"));
         QVERIFY(ws.Scalar(QString("select paspor from Person where PrnLID = %1").arg(prn)).isNull());
-        const QString street = ws.Scalar(QString("select s.StrName || '|' || s.CityLID || '|' || a.AdrHousNum || '|' || "
-                                                 "a.AdrRoomNum || '|' || s.WstGID from Person p join Address a on "
-                                                 "a.AdrLID = p.AdrLID join Street s on s.StrLID = a.StrLID where p.PrnLID = %1")
-                                             .arg(prn)).toString();
+        const QString street =
+            ws.Scalar(QString("select s.StrName || '|' || s.CityLID || '|' || a.AdrHousNum || '|' || "
+                              "a.AdrRoomNum || '|' || s.WstGID from Person p join Address a on "
+                              "a.AdrLID = p.AdrLID join Street s on s.StrLID = a.StrLID where p.PrnLID = %1")
+                          .arg(prn))
+                .toString();
         QCOMPARE(street, QString("УЛ. НОВАЯ|1|12А|5|42"));
 
         TPersonInput second = Valid();
@@ -169,8 +198,8 @@ private slots:
         second.NewStreet = "УЛ. НОВАЯ";
         const int prn2 = reg.Insert(second);
         QCOMPARE(ws.Scalar("select count(*) from Street where StrName = 'УЛ. НОВАЯ'").toInt(), 1);
-        QVERIFY(ws.Scalar(QString("select AdrLID from Person where PrnLID = %1").arg(prn)) !=
-                ws.Scalar(QString("select AdrLID from Person where PrnLID = %1").arg(prn2)));
+        QVERIFY(ws.Scalar(QString("select AdrLID from Person where PrnLID = %1").arg(prn))
+                != ws.Scalar(QString("select AdrLID from Person where PrnLID = %1").arg(prn2)));
 
         // Patients 1 and 2 share an address (an old import): editing one gives him his own and
         // leaves the other's as it was.
@@ -179,11 +208,14 @@ private slots:
         petrova.House = "77";
         TClock::SetFixed(FixedNow().addSecs(60));
         reg.Update(1, petrova);
-        QCOMPARE(ws.Scalar("select a.AdrHousNum from Person p join Address a on a.AdrLID = p.AdrLID where PrnLID = 1").toString(),
+        QCOMPARE(ws.Scalar("select a.AdrHousNum from Person p join Address a on a.AdrLID = p.AdrLID where PrnLID = 1")
+                     .toString(),
                  QString("77"));
-        QCOMPARE(ws.Scalar("select a.AdrHousNum from Person p join Address a on a.AdrLID = p.AdrLID where PrnLID = 2").toString(),
+        QCOMPARE(ws.Scalar("select a.AdrHousNum from Person p join Address a on a.AdrLID = p.AdrLID where PrnLID = 2")
+                     .toString(),
                  QString("1"));
-        QCOMPARE(ws.Scalar("select LastUpdate from Person where PrnLID = 1").toString(), QString("2026-12-10 10:01:00"));
+        QCOMPARE(ws.Scalar("select LastUpdate from Person where PrnLID = 1").toString(),
+                 QString("2026-12-10 10:01:00"));
         QCOMPARE(ws.Scalar("select paspor from Person where PrnLID = 1").toString(), QString("5001"));
     }
 
@@ -212,7 +244,9 @@ private slots:
         TWorkstation ws;
         Books(ws);
         const QString csv = ws.Root() + "list.csv";
-        WriteText(csv, "\xEF\xBB\xBF" "Фамилия;Имя;Отчество;Пол;Дата рождения;Населённый пункт;Улица;Дом;Квартира;Телефон;Участок;Профессия;paspor\n"
+        WriteText(csv, "\xEF\xBB\xBF"
+                       "Фамилия;Имя;Отчество;Пол;Дата рождения;Населённый "
+                       "пункт;Улица;Дом;Квартира;Телефон;Участок;Профессия;paspor\n"
                        "Иванов;Иван;Иванович;М;01.02.1950;Гродно;ул. Советская;3;;;15;врач;7001\r\n"
                        "\"Смирнова\";\"Ольга\";;ж;1988-12-31;щучин;\"ул. Мира; корпус 2\";1;2;;;;\n"
                        "\n");
@@ -223,7 +257,8 @@ private slots:
         QCOMPARE(ws.Scalar("select PrnSex || PrnDate || paspor from Person where PrnSurName = 'ИВАНОВ'").toString(),
                  QString("11950-02-017001"));
         QCOMPARE(ws.Scalar("select s.StrName from Person p join Address a on a.AdrLID = p.AdrLID join Street s on "
-                           "s.StrLID = a.StrLID where p.PrnSurName = 'СМИРНОВА'").toString(),
+                           "s.StrLID = a.StrLID where p.PrnSurName = 'СМИРНОВА'")
+                     .toString(),
                  QString("УЛ. МИРА; КОРПУС 2"));
     }
 
@@ -236,14 +271,14 @@ private slots:
         Books(ws);
         const QString csv = ws.Root() + "list.csv";
         WriteText(csv, "PrnSurName,PrnName,PrnSex,PrnDate,CityName,AreaCode\n"
-                       "ГОРБУНОВ,ПЁТР,М,01.01.1940,ГРОДНО,15\n"   // 2: fine
-                       "ПЕТРОВА,АННА,Ж,01.05.1960,,\n"           // 3: already registered
-                       "КУЗНЕЦОВ,ЮРИЙ,X,01.01.1940,,\n"          // 4: sex
-                       "ЗАЙЦЕВ,ИЛЬЯ,М,31.02.1940,,\n"            // 5: no such day
-                       "ВОЛКОВ,ОЛЕГ,М,01.01.1940,ЛИДА,\n"         // 6: two cities of that name
-                       "ЛЕБЕДЕВ,ОЛЕГ,М,01.01.1940,ГРОДНО,16\n"   // 7: another polyclinic's area
-                       "ГОРБУНОВ,ПЁТР,М,01.01.1940,,\n"          // 8: a duplicate of line 2
-                       "\"НЕЗАКРЫТАЯ,ОЛЕГ,М,01.01.1940,,\n");    // 9: quote never closed
+                       "ГОРБУНОВ,ПЁТР,М,01.01.1940,ГРОДНО,15\n" // 2: fine
+                       "ПЕТРОВА,АННА,Ж,01.05.1960,,\n"          // 3: already registered
+                       "КУЗНЕЦОВ,ЮРИЙ,X,01.01.1940,,\n"         // 4: sex
+                       "ЗАЙЦЕВ,ИЛЬЯ,М,31.02.1940,,\n"           // 5: no such day
+                       "ВОЛКОВ,ОЛЕГ,М,01.01.1940,ЛИДА,\n"       // 6: two cities of that name
+                       "ЛЕБЕДЕВ,ОЛЕГ,М,01.01.1940,ГРОДНО,16\n"  // 7: another polyclinic's area
+                       "ГОРБУНОВ,ПЁТР,М,01.01.1940,,\n"         // 8: a duplicate of line 2
+                       "\"НЕЗАКРЫТАЯ,ОЛЕГ,М,01.01.1940,,\n");   // 9: quote never closed
         const int before = ws.Scalar("select count(*) from Person").toInt();
         QSqlDatabase db = ws.Db();
         const TCsvImportResult r = TPatientCsvImport::Run(db, csv, 42, 7, 1);
@@ -283,15 +318,19 @@ private slots:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("throws"); // unreadable as text: an error, not a row refusal
-        QTest::newRow("not UTF-8") << QByteArray("PrnSurName,PrnName,PrnSex,PrnDate\n\xcf\xc5\xd2,A,M,01.01.1940\n") << true;
+        QTest::newRow("not UTF-8") << QByteArray("PrnSurName,PrnName,PrnSex,PrnDate\n\xcf\xc5\xd2,A,M,01.01.1940\n")
+                                   << true;
         QTest::newRow("binary") << QByteArray("PrnSurName\0\0\0", 13) << true;
         QTest::newRow("unknown column") << QByteArray("PrnSurName,PrnName,PrnSex,PrnDate,DROP\n") << false;
         QTest::newRow("required column missing") << QByteArray("PrnSurName,PrnName,PrnSex\n") << false;
         QTest::newRow("column twice") << QByteArray("PrnSurName,Фамилия,PrnName,PrnSex,PrnDate\n") << false;
         QTest::newRow("empty") << QByteArray() << false;
-        QTest::newRow("control character") << QByteArray("PrnSurName,PrnName,PrnSex,PrnDate\nАБ\x1b[2J,В,М,01.01.1940\n") << false;
+        QTest::newRow("control character")
+            << QByteArray("PrnSurName,PrnName,PrnSex,PrnDate\nАБ\x1b[2J,В,М,01.01.1940\n") << false;
         QTest::newRow("fields do not match") << QByteArray("PrnSurName,PrnName,PrnSex,PrnDate\nА,Б,М\n") << false;
-        QTest::newRow("SQL in a name") << QByteArray("PrnSurName,PrnName,PrnSex,PrnDate\n\"Х'); drop table Person;--\",Б,М,01.01.1940\n") << false;
+        QTest::newRow("SQL in a name") << QByteArray(
+            "PrnSurName,PrnName,PrnSex,PrnDate\n\"Х'); drop table Person;--\",Б,М,01.01.1940\n")
+                                       << false;
     }
     void csvHostileFiles()
     {
@@ -369,9 +408,11 @@ private slots:
                  "insert into Diagnosis(DiagGID, DiagName) values(9, 'Артериальная гипертония')",
                  "insert into Diagnosis(DiagGID, DiagName) values(2, 'Избыточная масса тела')",
                  "insert into Document(DocLID, DocDate, DtpGID, PrnLID) values(1, '2025-03-01', 1, 1)",
-                 "insert into PrimaryInspection(DocLID, ObjCAD, ObjDAD, ObjGrowth, ObjMass) values(1, 160, 100, 165, 70)",
+                 "insert into PrimaryInspection(DocLID, ObjCAD, ObjDAD, ObjGrowth, ObjMass) values(1, 160, 100, 165, "
+                 "70)",
                  "insert into Document(DocLID, DocDate, DtpGID, PrnLID) values(2, '2026-11-20', 2, 1)",
-                 "insert into ScriningCard(DocLID, AD1Hi, AD1Low, ADSredHi, ADSredLow, Massa) values(2, 146, 92, 144, 90, 74.5)",
+                 "insert into ScriningCard(DocLID, AD1Hi, AD1Low, ADSredHi, ADSredLow, Massa) values(2, 146, 92, 144, "
+                 "90, 74.5)",
                  "insert into MapDiag(DiagGID, DocLID, DiagType) values(2, 2, 0)",
                  "insert into MapDiag(DiagGID, DocLID, DiagType) values(9, 2, 1)",
              })
@@ -401,7 +442,8 @@ private slots:
         // Unattended: the same page from velta-admin, the advice from a file.
         WriteText(ws.Root() + "advice.txt", "Меньше соли.");
         QProcess admin;
-        admin.start(VELTA_ADMIN, {"patient-summary", ws.MainFolder(), "1", ws.Root() + "cli.pdf", ws.Root() + "advice.txt"});
+        admin.start(VELTA_ADMIN,
+                    {"patient-summary", ws.MainFolder(), "1", ws.Root() + "cli.pdf", ws.Root() + "advice.txt"});
         QVERIFY(admin.waitForFinished(60000));
         QCOMPARE(admin.exitCode(), 0);
         QVERIFY(PdfText(ws.Root() + "cli.pdf").contains(QString::fromUtf8("Меньше соли.")));

@@ -46,18 +46,20 @@ void Fixture(TWorkstation& ws, bool withDiagnoses = true)
 }
 
 // A click on a box's mark (a box may stretch far beyond its caption).
-void Click(QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)); }
+void Click(QCheckBox* box)
+{
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+}
 
 struct TSheetWindow : TDocumentWindowDriver<TPrimaryInspectionForm> {
     explicit TSheetWindow(bool withDiagnoses = true)
         : TDocumentWindowDriver([withDiagnoses](TWorkstation& ws) { Fixture(ws, withDiagnoses); })
-    {
-    }
+    {}
     Ui::PrimaryInspectionForm* ui() const { return form->Form(); }
     const TPIList& sheet() const { return form->Sheet(); }
     bool Red(QWidget* w) const { return TestSupport::Red(w); }
 };
-}
+} // namespace
 
 class TestPrimaryInspectionForm : public QObject {
     Q_OBJECT
@@ -81,8 +83,8 @@ private slots:
         QVERIFY(w.ui()->chbSmoking1->isChecked() && !w.ui()->chbSmoking0->isChecked());
         QVERIFY(w.ui()->chbSpirt0->isChecked());
         QVERIFY(w.ui()->chbDisp1->isChecked());
-        for (QCheckBox* b : {w.ui()->chbMotherHyper, w.ui()->chbMoterInfarct, w.ui()->chbFatherInsult,
-                             w.ui()->chbFatherDiabet})
+        for (QCheckBox* b :
+             {w.ui()->chbMotherHyper, w.ui()->chbMoterInfarct, w.ui()->chbFatherInsult, w.ui()->chbFatherDiabet})
             QCOMPARE(b->checkState(), Qt::PartiallyChecked);
         for (QLineEdit* e : {w.ui()->edADHi, w.ui()->edADLow, w.ui()->edHeight, w.ui()->edThighSize,
                              w.ui()->edBloodErythrocytes, w.ui()->edGlucose})
@@ -153,7 +155,8 @@ private slots:
         QCOMPARE(w.ws.Scalar("select ObjCAD || '/' || ObjDAD from PrimaryInspection").toString(), QString("150/95"));
         QCOMPARE(w.ws.Scalar("select MprDose1 from PrimaryInspection").toDouble(), 12.5);
         QCOMPARE(w.ws.Scalar("select group_concat(DiagGID || ':' || DiagType) from "
-                             "(select * from PrimDiag order by DiagType, DiagGID)").toString(),
+                             "(select * from PrimDiag order by DiagType, DiagGID)")
+                     .toString(),
                  QString("2:0,6:0,9:0,9:1"));
 
         w.Open(docLID);
@@ -201,7 +204,8 @@ private slots:
         w.Key(Qt::Key_F5, Qt::ControlModifier);
         QCOMPARE(w.form->result(), int(TPrimaryInspectionForm::SavedOver));
         QCOMPARE(w.ws.Scalar("select MprGID1 || ' ' || MprDose1 || ' ' || MprFreq1 || ' ' || MprGID2 || ' ' || "
-                             "MprDose2 || ' ' || MprFreq2 from PrimaryInspection").toString(),
+                             "MprDose2 || ' ' || MprFreq2 from PrimaryInspection")
+                     .toString(),
                  QString("23 2.5 2 21 5.0 1"));
     }
 

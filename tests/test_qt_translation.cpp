@@ -9,8 +9,11 @@
 #include <QTemporaryDir>
 
 namespace {
-bool Cyrillic(const QString& text) { return text.contains(QRegularExpression("[А-Яа-я]")); }
+bool Cyrillic(const QString& text)
+{
+    return text.contains(QRegularExpression("[А-Яа-я]"));
 }
+} // namespace
 
 class TestQtTranslation : public QObject {
     Q_OBJECT
@@ -25,13 +28,13 @@ private slots:
     void toolkitDialogsSpeakRussian()
     {
         QVERIFY(InstallQtTranslation());
-        for (const auto& [context, text] : std::initializer_list<std::pair<const char*, const char*>>{
-                 {"QFileDialog", "Look in:"},
-                 {"QFileDialog", "File &name:"},
-                 {"QFileDialog", "&Choose"},
-                 {"QPrintPreviewDialog", "Next page"},
-                 {"QPrintPreviewDialog", "Print"},
-                 {"QPrintDialog", "Print"}}) {
+        for (const auto& [context, text] :
+             std::initializer_list<std::pair<const char*, const char*>>{{"QFileDialog", "Look in:"},
+                                                                        {"QFileDialog", "File &name:"},
+                                                                        {"QFileDialog", "&Choose"},
+                                                                        {"QPrintPreviewDialog", "Next page"},
+                                                                        {"QPrintPreviewDialog", "Print"},
+                                                                        {"QPrintDialog", "Print"}}) {
             const QString translated = QCoreApplication::translate(context, text);
             QVERIFY2(Cyrillic(translated), qPrintable(QString("%1: %2 -> %3").arg(context, text, translated)));
         }

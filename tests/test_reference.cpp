@@ -49,9 +49,18 @@ template <class T> T* Child(QWidget& form, const char* name)
     return w;
 }
 
-QLineEdit* Search(QWidget& f) { return Child<QLineEdit>(f, "edSearchString"); }
-QLineEdit* Found(QWidget& f) { return Child<QLineEdit>(f, "edFirstFound"); }
-QTableView* Grid(QWidget& f) { return Child<QTableView>(f, "Grid"); }
+QLineEdit* Search(QWidget& f)
+{
+    return Child<QLineEdit>(f, "edSearchString");
+}
+QLineEdit* Found(QWidget& f)
+{
+    return Child<QLineEdit>(f, "edFirstFound");
+}
+QTableView* Grid(QWidget& f)
+{
+    return Child<QTableView>(f, "Grid");
+}
 
 QStringList VisibleColumns(QWidget& f)
 {
@@ -111,8 +120,14 @@ struct TSeen {
 
 TSeen Look(TReferenceForm& f)
 {
-    return {f.isVisible(), Search(f)->hasSelectedText(), Search(f)->cursorPosition(), f.windowTitle(),
-            Search(f)->text(), Found(f)->text(), VisibleColumns(f), ListedNames(f)};
+    return {f.isVisible(),
+            Search(f)->hasSelectedText(),
+            Search(f)->cursorPosition(),
+            f.windowTitle(),
+            Search(f)->text(),
+            Found(f)->text(),
+            VisibleColumns(f),
+            ListedNames(f)};
 }
 
 const QStringList kAllMedicines{"Амлодипин", "каптоприл", "ЛИЗИНОПРИЛ", "ЭНАЛАПРИЛ", "эналаприл н"};
@@ -237,8 +252,8 @@ private slots:
         QTest::newRow("Up stops at the first") << "" << QList<int>{up, enter} << "Амлодипин";
         QTest::newRow("Down stops at the last") << "" << QList<int>(9, down) + QList<int>{enter} << "эналаприл н";
         QTest::newRow("Down in the filtered rows") << "эна" << QList<int>{down, down, enter} << "эналаприл н";
-        QTest::newRow("keys that leave the text keep the row") << "" << QList<int>{down, Qt::Key_Home, enter}
-                                                               << "каптоприл";
+        QTest::newRow("keys that leave the text keep the row")
+            << "" << QList<int>{down, Qt::Key_Home, enter} << "каптоприл";
         QTest::newRow("Esc") << "" << QList<int>{esc} << "";
         QTest::newRow("Esc after a move") << "" << QList<int>{down, esc} << "";
         QTest::newRow("Enter over an empty list") << "ЯД" << QList<int>{enter} << "";

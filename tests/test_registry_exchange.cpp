@@ -47,13 +47,24 @@ void Prepare(TWorkstation& ws, int patients)
 void CheckOnlyCompletePatients(TWorkstation& ws)
 {
     QCOMPARE(ws.Scalar("pragma integrity_check").toString(), QString("ok"));
-    QCOMPARE(ws.Scalar("select count(*) from Person where AdrLID is null or AdrLID not in (select AdrLID from Address)").toInt(), 0);
-    QCOMPARE(ws.Scalar("select count(*) from Address where AdrLID not in (select AdrLID from Person where AdrLID is not null)").toInt(), 0);
-    QCOMPARE(ws.Scalar("select count(*) from Person").toInt(), ws.Scalar("select count(distinct paspor) from Person").toInt());
-    QCOMPARE(ws.Scalar("select AutoIncVal from SysTable where TableName = 'Person'").toInt(), ws.Scalar("select coalesce(max(PrnLID), 0) from Person").toInt());
+    QCOMPARE(ws.Scalar("select count(*) from Person where AdrLID is null or AdrLID not in (select AdrLID from Address)")
+                 .toInt(),
+             0);
+    QCOMPARE(
+        ws.Scalar(
+              "select count(*) from Address where AdrLID not in (select AdrLID from Person where AdrLID is not null)")
+            .toInt(),
+        0);
+    QCOMPARE(ws.Scalar("select count(*) from Person").toInt(),
+             ws.Scalar("select count(distinct paspor) from Person").toInt());
+    QCOMPARE(ws.Scalar("select AutoIncVal from SysTable where TableName = 'Person'").toInt(),
+             ws.Scalar("select coalesce(max(PrnLID), 0) from Person").toInt());
 }
 
-QString Admin() { return QCoreApplication::applicationDirPath() + "/../src/velta-admin"; }
+QString Admin()
+{
+    return QCoreApplication::applicationDirPath() + "/../src/velta-admin";
+}
 
 } // namespace
 
@@ -72,7 +83,8 @@ private slots:
         QCOMPARE(window.result, int(TRplWindow::ResultOK));
         QCOMPARE(op->Count(), 25);
         QCOMPARE(window.lines.filter(RplText::RecordsAddedUpdated),
-                 (QStringList{U("10 записей добавлено/обновлено"), U("20 записей добавлено/обновлено"), U("25 записей добавлено/обновлено")}));
+                 (QStringList{U("10 записей добавлено/обновлено"), U("20 записей добавлено/обновлено"),
+                              U("25 записей добавлено/обновлено")}));
         QCOMPARE(window.lines.last(), U("Импорт данных завершен"));
         QCOMPARE(ws.Scalar("select count(*) from Person where WstGID = 3 and UserGID = 9").toInt(), 25);
         // The exchange log holds the same lines, each after its moment.
@@ -129,7 +141,8 @@ private slots:
         QVERIFY(p.waitForFinished(60000));
         const QStringList out = QString::fromUtf8(p.readAllStandardOutput()).split('\n');
         QCOMPARE(p.exitCode(), 0);
-        QCOMPARE(out.filter(RplText::RecordsAddedUpdated), (QStringList{U("10 записей добавлено/обновлено"), U("12 записей добавлено/обновлено")}));
+        QCOMPARE(out.filter(RplText::RecordsAddedUpdated),
+                 (QStringList{U("10 записей добавлено/обновлено"), U("12 записей добавлено/обновлено")}));
         QVERIFY(out.contains(U("Импорт данных завершен")));
         QCOMPARE(ws.Scalar("select count(*) from Person where UserGID = 9 and WstGID = 3").toInt(), 12);
         QCOMPARE(ws.Scalar("select count(*) from RegistrationArea where HspGID = 4").toInt(), 12);
@@ -145,7 +158,9 @@ private slots:
         p.start(Admin(), {"import-registry", ws.MainFolder(), ws.PolyFolder(), "--update"});
         QVERIFY(p.waitForFinished(60000));
         QCOMPARE(p.exitCode(), 0);
-        QCOMPARE(ws.Scalar("select count(*) from Person where PrnSurName <> 'X' and CrDate = '2020-01-01 00:00:00'").toInt(), 12);
+        QCOMPARE(
+            ws.Scalar("select count(*) from Person where PrnSurName <> 'X' and CrDate = '2020-01-01 00:00:00'").toInt(),
+            12);
         p.start(Admin(), {"import-registry", ws.MainFolder(), ws.Root() + "nowhere"});
         QVERIFY(p.waitForFinished(60000));
         QCOMPARE(p.exitCode(), 1);
@@ -188,7 +203,8 @@ private slots:
         p.start(Admin(), {"import-registry", ws.MainFolder(), ws.PolyFolder()});
         QVERIFY(p.waitForStarted());
         QString out;
-        QTRY_VERIFY_WITH_TIMEOUT((out += QString::fromUtf8(p.readAllStandardOutput())).contains(U("3000 записей")), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT((out += QString::fromUtf8(p.readAllStandardOutput())).contains(U("3000 записей")),
+                                 60000);
         p.kill(); // SIGKILL
         QVERIFY(p.waitForFinished());
         QCOMPARE(p.exitStatus(), QProcess::CrashExit);

@@ -51,23 +51,34 @@ TRun Import(TWorkstation& ws, const QStringList& params = {}, int stopAfter = -1
     return run;
 }
 
-QString PasporPath(TWorkstation& ws) { return ws.PolyFolder() + "PASPOR.DBF"; }
+QString PasporPath(TWorkstation& ws)
+{
+    return ws.PolyFolder() + "PASPOR.DBF";
+}
 
 // Two towns (one with a district), a street, two occupations, an area number another
 // polyclinic already uses, and six registry rows of which four pass the filter.
 void StandardRegistry(TWorkstation& ws, bool newRegistry = true)
 {
     const QString poly = ws.PolyFolder();
-    WriteTowns(poly, {{"4010100001", U(" гродно "), "1", "1"}, {"4010200002", U("Лида"), "2", "1"}, {"", U("БЕЗ КОДА"), "", ""}});
+    WriteTowns(
+        poly,
+        {{"4010100001", U(" гродно "), "1", "1"}, {"4010200002", U("Лида"), "2", "1"}, {"", U("БЕЗ КОДА"), "", ""}});
     WriteStreets(poly, {{"11", "4010100001", "1", U("ул. советская")}, {"12", "4010100001", "1", ""}});
     WriteProfs(poly, {{"1", U("врач")}, {"2", U("инженер")}});
     QList<QVariantList> rows{
-        {"1001", U("  иванов "), U("пётр"), U("сергеевич"), QDate(1960, 5, 1), U("м"), "123", "K1", "4010100001", "11", "1", "12a", 5.0, 3, "1"},
-        {"1002", U("Иванова"), U("мария"), QVariant(), QDate(1962, 1, 1), U("Ж"), QVariant(), "K2", "4010100001", "11", "1", "12a", 6.0, 3, "1"},
-        {"1003", U("СИДОРОВ"), U("ИВАН"), U("x"), QDate(1970, 1, 1), U("x"), QVariant(), "K3", "4010200002", "99", "1", "1", QVariant(), 4, "9"},
-        {"1004", QVariant(), U("НЕТ"), U("ФАМИЛИИ"), QDate(1970, 1, 1), U("м"), QVariant(), "K4", QVariant(), QVariant(), "1", QVariant(), QVariant(), QVariant(), QVariant()},
-        {QVariant(), U("БЕЗКЛЮЧА"), U("А"), U("Б"), QDate(1970, 1, 1), U("м"), QVariant(), "K5", QVariant(), QVariant(), "1", QVariant(), QVariant(), QVariant(), QVariant()},
-        {"1006", U("очень-длинная-фамилия"), U("анна"), QVariant(), QDate(1980, 2, 3), QVariant(), QVariant(), "K6", QVariant(), QVariant(), "1", QVariant(), QVariant(), QVariant(), "2"},
+        {"1001", U("  иванов "), U("пётр"), U("сергеевич"), QDate(1960, 5, 1), U("м"), "123", "K1", "4010100001", "11",
+         "1", "12a", 5.0, 3, "1"},
+        {"1002", U("Иванова"), U("мария"), QVariant(), QDate(1962, 1, 1), U("Ж"), QVariant(), "K2", "4010100001", "11",
+         "1", "12a", 6.0, 3, "1"},
+        {"1003", U("СИДОРОВ"), U("ИВАН"), U("x"), QDate(1970, 1, 1), U("x"), QVariant(), "K3", "4010200002", "99", "1",
+         "1", QVariant(), 4, "9"},
+        {"1004", QVariant(), U("НЕТ"), U("ФАМИЛИИ"), QDate(1970, 1, 1), U("м"), QVariant(), "K4", QVariant(),
+         QVariant(), "1", QVariant(), QVariant(), QVariant(), QVariant()},
+        {QVariant(), U("БЕЗКЛЮЧА"), U("А"), U("Б"), QDate(1970, 1, 1), U("м"), QVariant(), "K5", QVariant(), QVariant(),
+         "1", QVariant(), QVariant(), QVariant(), QVariant()},
+        {"1006", U("очень-длинная-фамилия"), U("анна"), QVariant(), QDate(1980, 2, 3), QVariant(), QVariant(), "K6",
+         QVariant(), QVariant(), "1", QVariant(), QVariant(), QVariant(), "2"},
     };
     if (!newRegistry)
         for (QVariantList& r : rows)
@@ -85,13 +96,22 @@ QVariant PersonValue(TWorkstation& ws, const QString& paspor, const QString& col
     return ws.Scalar(QString("select %1 from Person where paspor = '%2'").arg(column, paspor));
 }
 
-int Count(TWorkstation& ws, const char* table) { return ws.Scalar(QString("select count(*) from ") + table).toInt(); }
+int Count(TWorkstation& ws, const char* table)
+{
+    return ws.Scalar(QString("select count(*) from ") + table).toInt();
+}
 
 // Every Person has its Address, and no Address is without its Person.
 void CheckOnlyCompletePatients(TWorkstation& ws)
 {
-    QCOMPARE(ws.Scalar("select count(*) from Person where AdrLID is null or AdrLID not in (select AdrLID from Address)").toInt(), 0);
-    QCOMPARE(ws.Scalar("select count(*) from Address where AdrLID not in (select AdrLID from Person where AdrLID is not null)").toInt(), 0);
+    QCOMPARE(ws.Scalar("select count(*) from Person where AdrLID is null or AdrLID not in (select AdrLID from Address)")
+                 .toInt(),
+             0);
+    QCOMPARE(
+        ws.Scalar(
+              "select count(*) from Address where AdrLID not in (select AdrLID from Person where AdrLID is not null)")
+            .toInt(),
+        0);
 }
 
 char HeaderByte29(const QString& path)
@@ -156,34 +176,53 @@ private slots:
         QVERIFY(PersonValue(ws, "1003", "PrnSex").isNull());
         QVERIFY(PersonValue(ws, "1006", "PrnSex").isNull());
         // The flat: empty when the registry has "******".
-        QVERIFY(ws.Scalar("select AdrRoomNum from Address a join Person p on p.AdrLID = a.AdrLID where paspor = '1001'").isNull());
-        QCOMPARE(ws.Scalar("select AdrRoomNum from Address a join Person p on p.AdrLID = a.AdrLID where paspor = '1002'").toString(), QString("6"));
-        QCOMPARE(ws.Scalar("select AdrHousNum from Address a join Person p on p.AdrLID = a.AdrLID where paspor = '1001'").toString(), U("12A"));
+        QVERIFY(ws.Scalar("select AdrRoomNum from Address a join Person p on p.AdrLID = a.AdrLID where paspor = '1001'")
+                    .isNull());
+        QCOMPARE(
+            ws.Scalar("select AdrRoomNum from Address a join Person p on p.AdrLID = a.AdrLID where paspor = '1002'")
+                .toString(),
+            QString("6"));
+        QCOMPARE(
+            ws.Scalar("select AdrHousNum from Address a join Person p on p.AdrLID = a.AdrLID where paspor = '1001'")
+                .toString(),
+            U("12A"));
 
         // Towns, streets, occupations and areas are created once and found again.
         QCOMPARE(Count(ws, "City"), 2);
-        QCOMPARE(ws.Scalar("select CityName || '|' || CitySoato || '|' || CityLocCod || '|' || RegGID from City where CityLocCod = '4010100001'").toString(),
+        QCOMPARE(ws.Scalar("select CityName || '|' || CitySoato || '|' || CityLocCod || '|' || RegGID from City where "
+                           "CityLocCod = '4010100001'")
+                     .toString(),
                  U("ГРОДНО|4010100001|4010100001|7"));
         QVERIFY(ws.Scalar("select RegGID from City where CityLocCod = '4010200002'").isNull());
         QCOMPARE(Count(ws, "Street"), 1);
-        QCOMPARE(ws.Scalar("select StrName || '|' || StrLocCod || '|' || (CityLID = (select CityLID from City where CityLocCod = '4010100001')) from Street").toString(),
+        QCOMPARE(ws.Scalar("select StrName || '|' || StrLocCod || '|' || (CityLID = (select CityLID from City where "
+                           "CityLocCod = '4010100001')) from Street")
+                     .toString(),
                  U("УЛ. СОВЕТСКАЯ|11|1"));
         QCOMPARE(ws.Scalar("select count(distinct StrLID) from Address where StrLID is not null").toInt(), 1);
         QCOMPARE(Count(ws, "Post"), 2);
         QCOMPARE(PersonValue(ws, "1001", "PosLID"), PersonValue(ws, "1002", "PosLID"));
-        QCOMPARE(ws.Scalar("select PosName from Post p join Person r on r.PosLID = p.PosLID where paspor = '1001'").toString(), U("ВРАЧ"));
+        QCOMPARE(ws.Scalar("select PosName from Post p join Person r on r.PosLID = p.PosLID where paspor = '1001'")
+                     .toString(),
+                 U("ВРАЧ"));
         QVERIFY(PersonValue(ws, "1003", "PosLID").isNull()); // occupation code unknown to S_PROF
         // Area "3" of another polyclinic is not taken: one is made for the login's polyclinic.
         QCOMPARE(ws.Scalar("select count(*) from RegistrationArea where HspGID = 4").toInt(), 2);
-        QCOMPARE(ws.Scalar("select AreaCode || '|' || HspGID from RegistrationArea r join Person p on p.AreaLID = r.AreaLID where paspor = '1001'").toString(),
+        QCOMPARE(ws.Scalar("select AreaCode || '|' || HspGID from RegistrationArea r join Person p on p.AreaLID = "
+                           "r.AreaLID where paspor = '1001'")
+                     .toString(),
                  QString("3|4"));
         QVERIFY(PersonValue(ws, "1006", "AreaLID").isNull());
         // The counters hold the last identifier handed out.
-        QCOMPARE(ws.Scalar("select group_concat(TableName || '=' || AutoIncVal, ' ') from (select * from SysTable order by TableName)").toString(),
+        QCOMPARE(ws.Scalar("select group_concat(TableName || '=' || AutoIncVal, ' ') from (select * from SysTable "
+                           "order by TableName)")
+                     .toString(),
                  QString("Address=4 City=2 Person=4 Post=2 RegistrationArea=2 Street=1"));
         // The workstation indexes the import relies on.
         QCOMPARE(ws.Scalar("select count(*) from sqlite_master where type = 'index' and name in "
-                           "('idx_paspor', 'idx_RegOkato', 'idx_adrlid', 'idx_AreaCodeHspGID')").toInt(), 4);
+                           "('idx_paspor', 'idx_RegOkato', 'idx_adrlid', 'idx_AreaCodeHspGID')")
+                     .toInt(),
+                 4);
     }
 
     void sexRule_data()
@@ -243,7 +282,7 @@ private slots:
         const TRun run = Import(ws, {"", "0"});
         QCOMPARE(run.error, QString());
         QCOMPARE(run.Counts(), (QStringList{U("10 записей добавлено/обновлено"), U("10 записей добавлено/обновлено"),
-                                           U("11 записей добавлено/обновлено")}));
+                                            U("11 записей добавлено/обновлено")}));
         QCOMPARE(Import(ws, {"", "0"}).Counts(), QStringList{U("0 записей добавлено/обновлено")});
     }
 
@@ -252,25 +291,29 @@ private slots:
     void oldRegistryTakesOccupationFromHistory()
     {
         {
-        TWorkstation ws;
-        StandardRegistry(ws, false);
-        const QDate today = TestSupport::FixedNow().date();
-        WriteArhWork(ws.PolyFolder(), {
-                                          {"K1", QDate(2000, 1, 1), today, "1"},           // ended today
-                                          {"K1", QVariant(), today.addDays(1), "2"},       // valid
-                                          {"K2", today.addDays(1), QVariant(), "1"},       // not begun
-                                          {"K3", today, QVariant(), "2"},                  // begun today
-                                          {"K6", QVariant(), QVariant(), "7"},             // unknown occupation
-                                      });
-        QCOMPARE(Import(ws, {"", "0"}).error, QString());
-        auto post = [&](const char* paspor) {
-            return ws.Scalar(QString("select PosName from Post p join Person r on r.PosLID = p.PosLID where paspor = '%1'").arg(paspor)).toString();
-        };
-        QCOMPARE(post("1001"), U("ИНЖЕНЕР"));
-        QCOMPARE(post("1002"), QString());
-        QCOMPARE(post("1003"), U("ИНЖЕНЕР"));
-        QCOMPARE(post("1006"), QString());
-        QCOMPARE(Count(ws, "Post"), 1);
+            TWorkstation ws;
+            StandardRegistry(ws, false);
+            const QDate today = TestSupport::FixedNow().date();
+            WriteArhWork(ws.PolyFolder(), {
+                                              {"K1", QDate(2000, 1, 1), today, "1"},     // ended today
+                                              {"K1", QVariant(), today.addDays(1), "2"}, // valid
+                                              {"K2", today.addDays(1), QVariant(), "1"}, // not begun
+                                              {"K3", today, QVariant(), "2"},            // begun today
+                                              {"K6", QVariant(), QVariant(), "7"},       // unknown occupation
+                                          });
+            QCOMPARE(Import(ws, {"", "0"}).error, QString());
+            auto post = [&](const char* paspor) {
+                return ws
+                    .Scalar(
+                        QString("select PosName from Post p join Person r on r.PosLID = p.PosLID where paspor = '%1'")
+                            .arg(paspor))
+                    .toString();
+            };
+            QCOMPARE(post("1001"), U("ИНЖЕНЕР"));
+            QCOMPARE(post("1002"), QString());
+            QCOMPARE(post("1003"), U("ИНЖЕНЕР"));
+            QCOMPARE(post("1006"), QString());
+            QCOMPARE(Count(ws, "Post"), 1);
         }
         // A history without an occupation column gives no occupation at all.
         TWorkstation ws2;
@@ -284,19 +327,25 @@ private slots:
     void duplicateKeyInOneRunMakesOnePatient()
     {
         {
-        TWorkstation ws;
-        StandardRegistry(ws);
-        WritePaspor(ws.PolyFolder(), {{"2001", U("ПЕРВЫЙ"), U("А"), QVariant(), QDate(1970, 1, 1), U("м"), QVariant(), "1", QVariant(), QVariant(), "1", QVariant(), QVariant(), QVariant(), QVariant()},
-                                      {"2001", U("ВТОРОЙ"), U("Б"), QVariant(), QDate(1970, 1, 1), U("м"), QVariant(), "2", QVariant(), QVariant(), "1", QVariant(), QVariant(), QVariant(), QVariant()}});
-        QCOMPARE(Import(ws, {"", "0"}).Counts(), QStringList{U("1 записей добавлено/обновлено")});
-        QCOMPARE(Count(ws, "Person"), 1);
-        QCOMPARE(Count(ws, "Address"), 1);
+            TWorkstation ws;
+            StandardRegistry(ws);
+            WritePaspor(ws.PolyFolder(),
+                        {{"2001", U("ПЕРВЫЙ"), U("А"), QVariant(), QDate(1970, 1, 1), U("м"), QVariant(), "1",
+                          QVariant(), QVariant(), "1", QVariant(), QVariant(), QVariant(), QVariant()},
+                         {"2001", U("ВТОРОЙ"), U("Б"), QVariant(), QDate(1970, 1, 1), U("м"), QVariant(), "2",
+                          QVariant(), QVariant(), "1", QVariant(), QVariant(), QVariant(), QVariant()}});
+            QCOMPARE(Import(ws, {"", "0"}).Counts(), QStringList{U("1 записей добавлено/обновлено")});
+            QCOMPARE(Count(ws, "Person"), 1);
+            QCOMPARE(Count(ws, "Address"), 1);
         }
         // With updating, the second row updates the patient the first one made.
         TWorkstation ws2;
         StandardRegistry(ws2);
-        WritePaspor(ws2.PolyFolder(), {{"2001", U("ПЕРВЫЙ"), U("А"), QVariant(), QDate(1970, 1, 1), U("м"), QVariant(), "1", QVariant(), QVariant(), "1", QVariant(), QVariant(), QVariant(), QVariant()},
-                                       {"2001", U("ВТОРОЙ"), U("Б"), QVariant(), QDate(1970, 1, 1), U("м"), QVariant(), "2", QVariant(), QVariant(), "1", QVariant(), QVariant(), QVariant(), QVariant()}});
+        WritePaspor(ws2.PolyFolder(),
+                    {{"2001", U("ПЕРВЫЙ"), U("А"), QVariant(), QDate(1970, 1, 1), U("м"), QVariant(), "1", QVariant(),
+                      QVariant(), "1", QVariant(), QVariant(), QVariant(), QVariant()},
+                     {"2001", U("ВТОРОЙ"), U("Б"), QVariant(), QDate(1970, 1, 1), U("м"), QVariant(), "2", QVariant(),
+                      QVariant(), "1", QVariant(), QVariant(), QVariant(), QVariant()}});
         QCOMPARE(Import(ws2, {"", "1"}).Counts(), QStringList{U("2 записей добавлено/обновлено")});
         QCOMPARE(Count(ws2, "Person"), 1);
         QCOMPARE(Count(ws2, "Address"), 1);
@@ -313,12 +362,17 @@ private slots:
         ws.Exec("insert into SysTable values('Person', 0)");
         ws.Exec("delete from SysTable where TableName = 'Post'");
         // The first row needs an occupation: make it the third one, so that two complete first.
-        WritePaspor(ws.PolyFolder(), {
-            {"1", U("А"), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), "1", QVariant(), QVariant(), QVariant(), QVariant()},
-            {"2", U("Б"), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), "4010100001", "11", "1", QVariant(), QVariant(), 3, QVariant()},
-            {"3", U("В"), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), "4010200002", QVariant(), "1", QVariant(), QVariant(), 8, "1"},
-            {"4", U("Г"), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), "1", QVariant(), QVariant(), QVariant(), QVariant()},
-        });
+        WritePaspor(ws.PolyFolder(),
+                    {
+                        {"1", U("А"), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
+                         QVariant(), QVariant(), "1", QVariant(), QVariant(), QVariant(), QVariant()},
+                        {"2", U("Б"), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
+                         "4010100001", "11", "1", QVariant(), QVariant(), 3, QVariant()},
+                        {"3", U("В"), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
+                         "4010200002", QVariant(), "1", QVariant(), QVariant(), 8, "1"},
+                        {"4", U("Г"), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
+                         QVariant(), QVariant(), "1", QVariant(), QVariant(), QVariant(), QVariant()},
+                    });
         const TRun run = Import(ws, {"", "0"});
         QCOMPARE(run.error, U("Ошибка при генерации первичного ключа"));
         QCOMPARE(run.lines.mid(run.lines.size() - 2), (QStringList{U("2 записей добавлено/обновлено"), ""}));
@@ -383,7 +437,9 @@ private slots:
         QCOMPARE(PersonValue(ws, "1001", "AdrLID").toInt(), 101);
         QCOMPARE(PersonValue(ws, "1002", "AdrLID").toInt(), 102);
         QCOMPARE(ws.Scalar("select AdrHousNum from Address where AdrLID = 101").toString(), U("12A"));
-        QCOMPARE(ws.Scalar("select AdrHousNum || '|' || coalesce(CityLID, '-') from Address where AdrLID = 78").toString(), U("ЧУЖОЙ|-"));
+        QCOMPARE(
+            ws.Scalar("select AdrHousNum || '|' || coalesce(CityLID, '-') from Address where AdrLID = 78").toString(),
+            U("ЧУЖОЙ|-"));
         QCOMPARE(ws.Scalar("select count(*) from Person where paspor in ('1001', '1002')").toInt(), 2);
     }
 
@@ -442,7 +498,8 @@ private slots:
         }
         f.close();
         const TRun run = Import(ws, {"", "0"});
-        QVERIFY2(run.error.startsWith(U("Файл \"%1\" базы данных поликлиники повреждён: ").arg(file)), qPrintable(run.error));
+        QVERIFY2(run.error.startsWith(U("Файл \"%1\" базы данных поликлиники повреждён: ").arg(file)),
+                 qPrintable(run.error));
         QVERIFY2(run.error.contains(why), qPrintable(run.error));
         QCOMPARE(Count(ws, "Person"), 0);
         for (const char* other : kFiles)
@@ -471,8 +528,10 @@ private slots:
         QTest::addColumn<QByteArray>("date");
         QTest::addColumn<QString>("numberText");
         QTest::addColumn<QVariant>("dateValue");
-        QTest::newRow("whole") << QByteArray("     7") << QByteArray("20261210") << "7" << QVariant(QDate(2026, 12, 10));
-        QTest::newRow("zeros") << QByteArray("  0070") << QByteArray("19991231") << "70" << QVariant(QDate(1999, 12, 31));
+        QTest::newRow("whole") << QByteArray("     7") << QByteArray("20261210") << "7"
+                               << QVariant(QDate(2026, 12, 10));
+        QTest::newRow("zeros") << QByteArray("  0070") << QByteArray("19991231") << "70"
+                               << QVariant(QDate(1999, 12, 31));
         QTest::newRow("zero") << QByteArray("   0.0") << QByteArray("00000000") << "0" << QVariant();
         QTest::newRow("decimals") << QByteArray("  12.0") << QByteArray("        ") << "12" << QVariant();
         // Numbers are plain digits with a point, never the locale's comma or group separator.

@@ -250,14 +250,16 @@ private slots:
         w.Type("edUchastok", "1-2000000000");
         TDialogs::ClearAsked();
         w.Key(Qt::Key_F4);
-        QCOMPARE(AskedTexts(), QStringList{"Диапазон участков \"1-2000000000\" слишком велик: в списке участков может быть "
-                                           "не более 10000 номеров."});
+        QCOMPARE(AskedTexts(),
+                 QStringList{"Диапазон участков \"1-2000000000\" слишком велик: в списке участков может быть "
+                             "не более 10000 номеров."});
         QVERIFY(!w.form->Busy());
         QCOMPARE(CurrentWait(), nullptr);
 
         w.Type("edUchastok", "1, 2, 6 - 14");
         w.C<QDateEdit>("edDateBegin")->setDate(QDate(2026, 1, 1));
-        QCOMPARE(ReportItems(*ReportKindOfChoice(1), w.form->Request()), QStringList({"*", "0", "1,2,6-14", "01.01.2026", "10.12.2026", "10", "70", "2"}));
+        QCOMPARE(ReportItems(*ReportKindOfChoice(1), w.form->Request()),
+                 QStringList({"*", "0", "1,2,6-14", "01.01.2026", "10.12.2026", "10", "70", "2"}));
         w.Space("chbReport2");
         TDialogs::ClearAsked();
         w.Key(Qt::Key_F4);
@@ -321,9 +323,10 @@ private slots:
         TIniFile ini(w.f.ws.SettingsFile());
         QStringList keys = ini.ReadSection("ReportWizardForm");
         QCOMPARE(keys, QStringList({"ReportDateBegin", "ReportDateEnd", "ReportAgeMin", "ReportAgeMax", "ReportCity",
-                                    "ReportCityLID", "Report1", "Report2", "Report3", "Report4", "ReportUchastok",
-                                    "Report5", "Report6", "Report7", "Report8", "Report9", "ReportAllCity", "AutoClose",
-                                    "SexAll", "SexMale", "SexFemale"}));
+                                    "ReportCityLID",   "Report1",       "Report2",      "Report3",      "Report4",
+                                    "ReportUchastok",  "Report5",       "Report6",      "Report7",      "Report8",
+                                    "Report9",         "ReportAllCity", "AutoClose",    "SexAll",       "SexMale",
+                                    "SexFemale"}));
         // "все" restored disables the city again.
         w.Space("chbAllCity");
         w.Reopen();
@@ -351,8 +354,11 @@ private slots:
             QVERIFY(QTest::qWaitForWindowExposed(preview));
             const QRect available = preview->screen()->availableGeometry();
             QVERIFY2(available.contains(preview->frameGeometry()),
-                     qPrintable(QString("%1,%2 %3x%4").arg(preview->frameGeometry().x()).arg(preview->frameGeometry().y())
-                                    .arg(preview->frameGeometry().width()).arg(preview->frameGeometry().height())));
+                     qPrintable(QString("%1,%2 %3x%4")
+                                    .arg(preview->frameGeometry().x())
+                                    .arg(preview->frameGeometry().y())
+                                    .arg(preview->frameGeometry().width())
+                                    .arg(preview->frameGeometry().height())));
             QVERIFY(preview->width() >= available.width() * 3 / 4 && preview->height() >= available.height() * 3 / 4);
             QAction* save = Child<QAction>(preview, "actSavePdf");
             QCOMPARE(save->text(), "Сохранить в PDF");
@@ -442,8 +448,8 @@ private slots:
             TWizard w;
             Shot(w.form.get(), QString("report_wizard_%1pt").arg(points));
             QList<QLabel*> captions;
-            for (const char* name : {"lblReport1", "Label11", "Label12", "Label13", "Label17", "Label20", "Label21",
-                                     "Label24", "Label26"})
+            for (const char* name :
+                 {"lblReport1", "Label11", "Label12", "Label13", "Label17", "Label20", "Label21", "Label24", "Label26"})
                 captions << w.C<QLabel>(name);
             for (QLabel* c : captions) {
                 if (c->wordWrap())

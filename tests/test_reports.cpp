@@ -99,12 +99,16 @@ std::vector<TPdfWord> PdfWords(const QString& pdf)
             continue;
         }
         const double x0 = m.captured(1).toDouble(), y0 = m.captured(2).toDouble();
-        words.push_back({page, m.captured(5), QRectF(x0, y0, m.captured(3).toDouble() - x0, m.captured(4).toDouble() - y0)});
+        words.push_back(
+            {page, m.captured(5), QRectF(x0, y0, m.captured(3).toDouble() - x0, m.captured(4).toDouble() - y0)});
     }
     return words;
 }
 
-double Points(double mm) { return mm * 72.0 / 25.4; }
+double Points(double mm)
+{
+    return mm * 72.0 / 25.4;
+}
 
 } // namespace
 
@@ -117,13 +121,20 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("clause");
-        QTest::newRow("example") << "1,2,6-14,20" << R"(in ("1","2","6","7","8","9","10","11","12","13","14","20"))";
-        QTest::newRow("backwards range") << "3-1" << "in ()";
-        QTest::newRow("one") << "5" << R"(in ("5"))";
-        QTest::newRow("empty word") << "1,,2" << R"(in ("1","2"))";
-        QTest::newRow("third piece ignored") << "1-3-9" << R"(in ("1","2","3"))";
-        QTest::newRow("leading zeros kept in a word") << "05,07" << R"(in ("05","07"))";
-        QTest::newRow("only commas") << ",,," << "in ()";
+        QTest::newRow("example") << "1,2,6-14,20"
+                                 << R"(in ("1","2","6","7","8","9","10","11","12","13","14","20"))";
+        QTest::newRow("backwards range") << "3-1"
+                                         << "in ()";
+        QTest::newRow("one") << "5"
+                             << R"(in ("5"))";
+        QTest::newRow("empty word") << "1,,2"
+                                    << R"(in ("1","2"))";
+        QTest::newRow("third piece ignored") << "1-3-9"
+                                             << R"(in ("1","2","3"))";
+        QTest::newRow("leading zeros kept in a word") << "05,07"
+                                                      << R"(in ("05","07"))";
+        QTest::newRow("only commas") << ",,,"
+                                     << "in ()";
     }
     void areaClause()
     {
@@ -157,13 +168,20 @@ private slots:
     {
         QTest::addColumn<QString>("areas");
         QTest::addColumn<QString>("examined");
-        QTest::newRow("05 only") << "05" << "1";
-        QTest::newRow("range gives 5, not 05") << "4-6" << "1";
-        QTest::newRow("both") << "05,5" << "2";
-        QTest::newRow("quote in a word") << "x'y" << "1";
-        QTest::newRow("statement in a word") << "1\");delete from Person;" << "0";
-        QTest::newRow("condition in a word") << "1' or '1'='1" << "0";
-        QTest::newRow("word of text") << "abc" << "0";
+        QTest::newRow("05 only") << "05"
+                                 << "1";
+        QTest::newRow("range gives 5, not 05") << "4-6"
+                                               << "1";
+        QTest::newRow("both") << "05,5"
+                              << "2";
+        QTest::newRow("quote in a word") << "x'y"
+                                         << "1";
+        QTest::newRow("statement in a word") << "1\");delete from Person;"
+                                             << "0";
+        QTest::newRow("condition in a word") << "1' or '1'='1"
+                                             << "0";
+        QTest::newRow("word of text") << "abc"
+                                      << "0";
     }
     void areaListSelectsByBoundCodes()
     {
@@ -178,7 +196,8 @@ private slots:
         TListParams params;
         params.areas = areas;
         auto r = Built(f, 2, params);
-        QCOMPARE(Printed(*r).at(1), "1|Общее количество осмотренных|" + examined + "|" + (examined == "0" ? "0" : "100"));
+        QCOMPARE(Printed(*r).at(1),
+                 "1|Общее количество осмотренных|" + examined + "|" + (examined == "0" ? "0" : "100"));
         QCOMPARE(f.ws.Scalar("select count(*) from Person").toInt(), 3);
     }
 
@@ -232,9 +251,12 @@ private slots:
         QTest::addColumn<int>("item");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("message");
-        QTest::newRow("age") << 5 << "1O" << "\"1O\" не является целым числом.";
-        QTest::newRow("date") << 3 << "31.02.2026" << "\"31.02.2026\" — неверная дата.";
-        QTest::newRow("city id") << 1 << "x" << "\"x\" не является целым числом.";
+        QTest::newRow("age") << 5 << "1O"
+                             << "\"1O\" не является целым числом.";
+        QTest::newRow("date") << 3 << "31.02.2026"
+                              << "\"31.02.2026\" — неверная дата.";
+        QTest::newRow("city id") << 1 << "x"
+                                 << "\"x\" не является целым числом.";
     }
     void badParameters()
     {
@@ -285,14 +307,14 @@ private slots:
 
         auto r = Built(f, 1);
         QCOMPARE(Printed(*r), QStringList({
-            "№|Показатели|Абс.|%",
-            "1|Общее количество осмотренных|5|100",
-            "2|Количество выявленных лиц с артериальной гипертонией|1|20",
-            "3|Количество обследованных лиц с артериальной гипертонией|2|40",
-            "4|Количество впервые взятых на диспансерный учёт|2|40",
-            "5|Количество состоявших ранее на диспансерном учёте|1|20",
-            "6|Итого: Количество находящихся на диспансерном учёте|3|60",
-        }));
+                                  "№|Показатели|Абс.|%",
+                                  "1|Общее количество осмотренных|5|100",
+                                  "2|Количество выявленных лиц с артериальной гипертонией|1|20",
+                                  "3|Количество обследованных лиц с артериальной гипертонией|2|40",
+                                  "4|Количество впервые взятых на диспансерный учёт|2|40",
+                                  "5|Количество состоявших ранее на диспансерном учёте|1|20",
+                                  "6|Итого: Количество находящихся на диспансерном учёте|3|60",
+                              }));
         auto* r1 = static_cast<TReport1*>(r.get());
         QCOMPARE(r1->PersonsExamined(), 5);
         QCOMPARE(r1->PersonsWithHypertension(), 1);
@@ -326,10 +348,14 @@ private slots:
         QTest::addColumn<QString>("city");
         QTest::addColumn<QString>("sex");
         QTest::addColumn<QStringList>("rows");
-        QTest::newRow("all") << "*" << "2" << QStringList{"3|100", "2|66,67", "1|33,33"};
-        QTest::newRow("city 1") << "1" << "2" << QStringList{"2|100", "2|100", "1|50"};
-        QTest::newRow("men") << "*" << "1" << QStringList{"2|100", "1|50", "1|50"};
-        QTest::newRow("women of city 2") << "2" << "0" << QStringList{"0|0", "0|0", "0|0"};
+        QTest::newRow("all") << "*"
+                             << "2" << QStringList{"3|100", "2|66,67", "1|33,33"};
+        QTest::newRow("city 1") << "1"
+                                << "2" << QStringList{"2|100", "2|100", "1|50"};
+        QTest::newRow("men") << "*"
+                             << "1" << QStringList{"2|100", "1|50", "1|50"};
+        QTest::newRow("women of city 2") << "2"
+                                         << "0" << QStringList{"0|0", "0|0", "0|0"};
     }
     void report2()
     {
@@ -364,48 +390,53 @@ private slots:
     {
         TReportFixture f;
         f.Person(1, "R1", 1, "1970-01-01");
-        f.Sheet(1, "2026-03-01", {{"ObjCAD", 130}, {"ObjDAD", 85}, {"PinPrepAD", 1}, {"Smoking", 1}, {"IndexKetle", 22}});
+        f.Sheet(1, "2026-03-01",
+                {{"ObjCAD", 130}, {"ObjDAD", 85}, {"PinPrepAD", 1}, {"Smoking", 1}, {"IndexKetle", 22}});
         f.Person(2, "R2", 1, "1970-01-01");
-        f.Sheet(2, "2026-03-01", {{"ObjCAD", 120}, {"ObjDAD", 80}, {"PinPrepAD", 0}, {"Spirits", 2}, {"IndexKetle", 24.9}});
+        f.Sheet(2, "2026-03-01",
+                {{"ObjCAD", 120}, {"ObjDAD", 80}, {"PinPrepAD", 0}, {"Spirits", 2}, {"IndexKetle", 24.9}});
         f.Person(3, "R3", 1, "1970-01-01");
-        f.Card(3, "2026-03-01", {{"ADSredHi", 120}, {"ADSredLow", 70}, {"Preparat", 0}, {"AlkWine", 1}, {"IndexKetle", 19.0}});
+        f.Card(3, "2026-03-01",
+               {{"ADSredHi", 120}, {"ADSredLow", 70}, {"Preparat", 0}, {"AlkWine", 1}, {"IndexKetle", 19.0}});
         f.Person(4, "R4", 1, "1970-01-01");
         f.Card(4, "2026-03-01", {{"ADSredHi", 150}, {"ADSredLow", 95}, {"Preparat", 0}, {"IndexKetle", 30}});
         f.Person(5, "R5", 1, "1970-01-01", 6); // area without a code counts in reports 3 and 4
         f.Sheet(5, "2026-03-01", {{"ObjCAD", 120}, {"ObjDAD", 80}, {"PinPrepAD", 0}, {"IndexKetle", 18.5}});
         auto r = Built(f, 3);
-        QCOMPARE(Printed(*r), QStringList({
-            "№|Показатели|Абс.|%",
-            "1.|Частота встречаемости факторов риска среди осмотренных||",
-            "1.1|Общее количество осмотренных|5|100",
-            "1.2|ФР Курение|1|20",
-            "1.3|ФР Употребление алкоголя|2|40",
-            "1.4|ФР Избыточная масса тела (Индекс Кетле>24.9)|1|20",
-            "1.5|ФР Недостаточная масса тела (Индекс Кетле<19.0)|1|20",
-            "|||",
-            "2.|Частота встречаемости факторов риска среди выявленных лиц с артериальной гипертонией||",
-            "2.1|Количество вывленных лиц с артериальной гипертонией|2|40",
-            "2.2|ФР Курение|1|20",
-            "2.3|ФР Употребление алкоголя|0|0",
-            "2.4|ФР Избыточная масса тела (Индекс Кетле>24.9)|1|20",
-            "2.5|ФР Недостаточная масса тела (Индекс Кетле<19.0)|0|0",
-            "|||",
-            "3.|Частота встречаемости факторов риска среди выявленных лиц не имеющих артериальной гипертонии (здоровых)||",
-            "3.1|Количество вывленных лиц без артериальной гипертонии|3|60",
-            "3.2|ФР Курение|0|0",
-            "3.3|ФР Употребление алкоголя|2|40",
-            "3.4|ФР Избыточная масса тела (Индекс Кетле>24.9)|0|0",
-            "3.5|ФР Недостаточная масса тела (Индекс Кетле<19.0)|1|20",
-            "|||",
-        }));
+        QCOMPARE(Printed(*r),
+                 QStringList({
+                     "№|Показатели|Абс.|%",
+                     "1.|Частота встречаемости факторов риска среди осмотренных||",
+                     "1.1|Общее количество осмотренных|5|100",
+                     "1.2|ФР Курение|1|20",
+                     "1.3|ФР Употребление алкоголя|2|40",
+                     "1.4|ФР Избыточная масса тела (Индекс Кетле>24.9)|1|20",
+                     "1.5|ФР Недостаточная масса тела (Индекс Кетле<19.0)|1|20",
+                     "|||",
+                     "2.|Частота встречаемости факторов риска среди выявленных лиц с артериальной гипертонией||",
+                     "2.1|Количество вывленных лиц с артериальной гипертонией|2|40",
+                     "2.2|ФР Курение|1|20",
+                     "2.3|ФР Употребление алкоголя|0|0",
+                     "2.4|ФР Избыточная масса тела (Индекс Кетле>24.9)|1|20",
+                     "2.5|ФР Недостаточная масса тела (Индекс Кетле<19.0)|0|0",
+                     "|||",
+                     "3.|Частота встречаемости факторов риска среди выявленных лиц не имеющих артериальной гипертонии "
+                     "(здоровых)||",
+                     "3.1|Количество вывленных лиц без артериальной гипертонии|3|60",
+                     "3.2|ФР Курение|0|0",
+                     "3.3|ФР Употребление алкоголя|2|40",
+                     "3.4|ФР Избыточная масса тела (Индекс Кетле>24.9)|0|0",
+                     "3.5|ФР Недостаточная масса тела (Индекс Кетле<19.0)|1|20",
+                     "|||",
+                 }));
     }
 
     // Report 4: the grade bounds, drugs alone without a grade, shares of a grade.
     void report4()
     {
         TReportFixture f;
-        const QList<QVariantList> pressures = {{140, 90, 0}, {159, 99, 1}, {160, 99, 0}, {179, 109, 1}, {180, 80, 0},
-                                               {120, 110, 0}, {130, 80, 1}, {120, 80, 0}, {165, 95, 0}, {150, 112, 0}};
+        const QList<QVariantList> pressures = {{140, 90, 0},  {159, 99, 1}, {160, 99, 0}, {179, 109, 1}, {180, 80, 0},
+                                               {120, 110, 0}, {130, 80, 1}, {120, 80, 0}, {165, 95, 0},  {150, 112, 0}};
         int prn = 1;
         for (const QVariantList& bp : pressures) {
             f.Person(prn, "G", 1, "1970-01-01");
@@ -418,12 +449,15 @@ private slots:
         auto r = Built(f, 4);
         const QStringList rows = Printed(*r);
         QCOMPARE(rows.mid(1, 5), QStringList({
-            "1.|Общее количество осмотренных|10|100",
-            "2.|Количество выявленных лиц с артериальной гипертонией|9|90",
-            "3.|Количество больных АГ 1 степени (\"мягкой\" АГ) САД 140-159 мм рт.ст. и или ДАД 90-99 мм рт.ст.|2|20",
-            "4.|Количество больных АГ 2 степени (\"умеренной\" АГ) САД 160-179 мм рт.ст. и или ДАД 100-109 мм рт.ст.|3|30",
-            "5.|Количество больных АГ 3 степени (\"тяжёлая\" АГ) САД >= 180 мм рт.ст. и или ДАД >= 110 мм рт.ст.|3|30",
-        }));
+                                     "1.|Общее количество осмотренных|10|100",
+                                     "2.|Количество выявленных лиц с артериальной гипертонией|9|90",
+                                     "3.|Количество больных АГ 1 степени (\"мягкой\" АГ) САД 140-159 мм рт.ст. и или "
+                                     "ДАД 90-99 мм рт.ст.|2|20",
+                                     "4.|Количество больных АГ 2 степени (\"умеренной\" АГ) САД 160-179 мм рт.ст. и "
+                                     "или ДАД 100-109 мм рт.ст.|3|30",
+                                     "5.|Количество больных АГ 3 степени (\"тяжёлая\" АГ) САД >= 180 мм рт.ст. и или "
+                                     "ДАД >= 110 мм рт.ст.|3|30",
+                                 }));
         QCOMPARE(rows.at(6), "Принимали гипотензивные препараты в последние 2 недели из общего количества больных "
                              "артериальной гипертонией");
         QStringList sub;
@@ -481,8 +515,10 @@ private slots:
         QTest::addColumn<QString>("areas");
         QTest::addColumn<QStringList>("codes");
         for (int report = 1; report <= 4; ++report) {
-            QTest::addRow("report %d, defaults", report) << report << -1 << 2 << "1-100" << QStringList{"1", "2", "5", "12"};
-            QTest::addRow("report %d, city 2, women", report) << report << 2 << 0 << "05,1-2" << QStringList{"05", "1", "2"};
+            QTest::addRow("report %d, defaults", report)
+                << report << -1 << 2 << "1-100" << QStringList{"1", "2", "5", "12"};
+            QTest::addRow("report %d, city 2, women", report)
+                << report << 2 << 0 << "05,1-2" << QStringList{"05", "1", "2"};
             QTest::addRow("report %d, men, 5 and 05", report) << report << -1 << 1 << "5,05" << QStringList{"5", "05"};
         }
     }
@@ -533,7 +569,7 @@ private slots:
         f.Sheet(3, "2026-04-01", {{"AlsBlChol", 7.0}, {"HypMother", 1}}); // same day, larger identifier
         f.Person(4, "ГРИГОРЬЕВ", 1, "1971-01-01");
         f.Sheet(4, "2026-04-01", {{"AlsBlGluk", 5.55}, {"IndexKetle", 28}});
-        f.Person(5, "ДМИТРИЕВ", 1, "1961-01-01"); // vozrast 65
+        f.Person(5, "ДМИТРИЕВ", 1, "1961-01-01");   // vozrast 65
         f.Card(5, "2026-04-01", {{"Holest", 8.0}}); // a card: not in a list of sheets
         TListParams p;
         p.to = QDate(2026, 6, 30);
@@ -544,7 +580,9 @@ private slots:
         QCOMPARE(ColumnOf(*r, "Адрес"), QStringList({"ГОРОДСК\nУЛ. ЛЕСНАЯ\nд.12 ", "ГОРОДСК\nУЛ. ЛЕСНАЯ\nд.7 кв.15"}));
         QCOMPARE(ColumnOf(*r, "Факторы риска Повышен.\nхолестерин"), QStringList({"", "V"}));
         QCOMPARE(ColumnOf(*r, "Факторы риска Наследст. ССЗ"), QStringList({"", "V"}));
-        QCOMPARE(r->Title(), "Список лиц, имеющих факторы риска, угрожаемые по ССЗ с № АД (по данным листов первичного обследования)");
+        QCOMPARE(
+            r->Title(),
+            "Список лиц, имеющих факторы риска, угрожаемые по ССЗ с № АД (по данным листов первичного обследования)");
         auto cards = Built(f, 5, p, 2);
         QCOMPARE(Surnames(*cards), QStringList({"ДМИТРИЕВ"}));
         QCOMPARE(ColumnOf(*cards, "Возраст > 50"), QStringList({"1961"}));
@@ -569,7 +607,8 @@ private slots:
         auto grade1 = Built(f, 6, p);
         QCOMPARE(Surnames(*grade1), QStringList({"М1"}));
         QCOMPARE(ColumnOf(*grade1, "Факторы риска Курение"), QStringList({"V"}));
-        QCOMPARE(grade1->Title(), "Список лиц с АГ, I степень АД 140-159/90-99 (по данным листов первичного обследования)");
+        QCOMPARE(grade1->Title(),
+                 "Список лиц с АГ, I степень АД 140-159/90-99 (по данным листов первичного обследования)");
         QCOMPARE(Surnames(*Built(f, 8, p)), QStringList({"М5"}));
         auto all = Built(f, 9, p);
         QCOMPARE(Surnames(*all), QStringList({"М1", "М2", "М4", "М5"}));
@@ -639,7 +678,8 @@ private slots:
 
     void choiceItems()
     {
-        QCOMPARE(ChoiceItems(7, 2), QStringList({"160", "179", "100", "109", "Список лиц с АГ, II степень АД 160-179/100-109", "2"}));
+        QCOMPARE(ChoiceItems(7, 2),
+                 QStringList({"160", "179", "100", "109", "Список лиц с АГ, II степень АД 160-179/100-109", "2"}));
         QCOMPARE(ChoiceItems(9, 1), QStringList({"Все обследуемые с указанием степени АГ", "1"}));
         QVERIFY(ChoiceItems(1, 1).isEmpty());
     }
@@ -790,20 +830,27 @@ private slots:
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("message");
-        QTest::newRow("report 2") << QStringList{"2", "--from", "2026-01-01", "--to", "2026-12-31", "--city", "городск"} << 0 << "";
-        QTest::newRow("list") << QStringList{"9", "--from", "2026-01-01", "--to", "2026-12-31", "--source", "sheets"} << 0 << "";
-        QTest::newRow("bad date") << QStringList{"2", "--from", "2026-13-01"} << 1 << "--from: неверная дата \"2026-13-01\"";
-        QTest::newRow("period ends before it begins") << QStringList{"2", "--from", "2026-12-10", "--to", "2026-12-01"} << 1
-                                                      << "Конец периода (01.12.2026) раньше его начала (10.12.2026)";
+        QTest::newRow("report 2") << QStringList{"2", "--from", "2026-01-01", "--to", "2026-12-31", "--city", "городск"}
+                                  << 0 << "";
+        QTest::newRow("list") << QStringList{"9", "--from", "2026-01-01", "--to", "2026-12-31", "--source", "sheets"}
+                              << 0 << "";
+        QTest::newRow("bad date") << QStringList{"2", "--from", "2026-13-01"} << 1
+                                  << "--from: неверная дата \"2026-13-01\"";
+        QTest::newRow("period ends before it begins")
+            << QStringList{"2", "--from", "2026-12-10", "--to", "2026-12-01"} << 1
+            << "Конец периода (01.12.2026) раньше его начала (10.12.2026)";
         QTest::newRow("bad area bound") << QStringList{"2", "--areas", "1-x"} << 1 << "\"x\" не является целым числом.";
         QTest::newRow("unknown choice") << QStringList{"10"} << 1 << "Неизвестный отчёт \"10\"";
         QTest::newRow("no database") << QStringList{"2", "--folder-missing"} << 1 << "нет базы данных";
-        QTest::newRow("empty list") << QStringList{"6", "--source", "cards"} << 3 << "НЕТ ДАННЫХ ПО ВЫБРАННЫМ ПАРАМЕТРАМ.";
-        QTest::newRow("csv alone") << QStringList{"2", "--from", "2026-01-01", "--to", "2026-12-31", "--city", "городск", "--csv-alone"}
+        QTest::newRow("empty list") << QStringList{"6", "--source", "cards"} << 3
+                                    << "НЕТ ДАННЫХ ПО ВЫБРАННЫМ ПАРАМЕТРАМ.";
+        QTest::newRow("csv alone") << QStringList{"2",          "--from", "2026-01-01", "--to",
+                                                  "2026-12-31", "--city", "городск",    "--csv-alone"}
                                    << 0 << "";
         QTest::newRow("unknown option") << QStringList{"2", "--colour", "red"} << 1 << "Неизвестный ключ --colour";
         QTest::newRow("region page") << QStringList{"region"} << 1 << "только по базе данных регионального центра";
-        QTest::newRow("wrong argument count") << QStringList{"2", "extra"} << 2 << "Неверное число аргументов команды report";
+        QTest::newRow("wrong argument count")
+            << QStringList{"2", "extra"} << 2 << "Неверное число аргументов команды report";
     }
     void command()
     {
@@ -845,9 +892,10 @@ private slots:
         QVERIFY2(lines[0].startsWith("Отчёт;"), qPrintable(lines[0]));
         lines = lines.mid(3);
         if (args[0] == "2") {
-            QCOMPARE(lines, QStringList({"№;Показатели;Абс.;%", "1;Общее количество осмотренных;1;100",
-                                         "2;Количество выявленных лиц с артериальной гипертонией;1;100",
-                                         "3;Количество принимавших гипотензивные препараты последние две недели;1;100"}));
+            QCOMPARE(lines,
+                     QStringList({"№;Показатели;Абс.;%", "1;Общее количество осмотренных;1;100",
+                                  "2;Количество выявленных лиц с артериальной гипертонией;1;100",
+                                  "3;Количество принимавших гипотензивные препараты последние две недели;1;100"}));
             if (!csvAlone)
                 QVERIFY(PdfPages(out.filePath("r.pdf")).at(0).contains("ГОРОДСК"));
         } else {

@@ -26,7 +26,8 @@ private slots:
         TestSupport::TWorkstation ws(false);
         QSqlDatabase db = ws.Db();
         const QStringList stamp{"CrDate", "LastUpdate", "WstGID", "UserGID"};
-        QCOMPARE(StoredColumns(db, "Document"), QStringList({"DocLID", "DocDate", "DocNumber", "DtpGID", "PrnLID"}) + stamp);
+        QCOMPARE(StoredColumns(db, "Document"),
+                 QStringList({"DocLID", "DocDate", "DocNumber", "DtpGID", "PrnLID"}) + stamp);
         QCOMPARE(StoredColumns(db, "PrimDiag"), QStringList({"DiagGID", "DocLID", "DiagType"}) + stamp);
         QCOMPARE(StoredColumns(db, "MapDiag"), QStringList({"DiagGID", "DocLID", "DiagType"}) + stamp);
         QCOMPARE(StoredColumns(db, "SysTable"), QStringList({"TableName", "AutoIncVal"}));
@@ -38,9 +39,9 @@ private slots:
         QCOMPARE(card.mid(127), QStringList({"Dispanser"}) + stamp);
         QCOMPARE(StoredColumns(db, "PrimaryInspection").size(), 59);
         QCOMPARE(StoredColumns(db, "Address").mid(5), QStringList({"CrDate", "LastUpdate", "UserGID", "WstGID"}));
-        for (const char* t : {"Person", "City", "Street", "Region", "RegistrationArea", "Post", "Hospital", "Brigade",
-                              "Workstation", "Operator", "Diagnosis", "MedPreparat", "Hosptype", "Brighsp", "Doctype",
-                              "Medprepgroup"})
+        for (const char* t :
+             {"Person", "City", "Street", "Region", "RegistrationArea", "Post", "Hospital", "Brigade", "Workstation",
+              "Operator", "Diagnosis", "MedPreparat", "Hosptype", "Brighsp", "Doctype", "Medprepgroup"})
             QVERIFY2(TDatabase::TableExists(db, t), t);
     }
 
@@ -66,7 +67,11 @@ private slots:
         QVERIFY(p.waitForFinished());
         QCOMPARE(p.exitCode(), 0);
         QVERIFY(QFile::exists(dir.path() + "/new/velta.db"));
-        const QByteArray before = [&] { QFile f(dir.path() + "/new/velta.db"); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+        const QByteArray before = [&] {
+            QFile f(dir.path() + "/new/velta.db");
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }();
 
         p.start(admin, {"init-db", dir.path() + "/new"});
         QVERIFY(p.waitForFinished());

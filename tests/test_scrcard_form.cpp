@@ -62,7 +62,6 @@ bool Shown(const QWidget* w)
     return true;
 }
 
-
 QStringList AutoLabels(Ui::ScrCardForm* ui)
 {
     QStringList texts;
@@ -70,7 +69,7 @@ QStringList AutoLabels(Ui::ScrCardForm* ui)
         texts << l->text();
     return texts;
 }
-}
+} // namespace
 
 class TestScrCardForm : public QObject {
     Q_OBJECT
@@ -98,15 +97,16 @@ private slots:
         for (int i = 0; i < bar->count(); ++i) {
             const QRect tab = bar->tabRect(i);
             const int text = bar->fontMetrics().horizontalAdvance(bar->tabText(i));
-            QVERIFY2(text + 8 <= tab.width(), qPrintable(QString("%1: %2 of %3").arg(bar->tabText(i)).arg(text).arg(tab.width())));
+            QVERIFY2(text + 8 <= tab.width(),
+                     qPrintable(QString("%1: %2 of %3").arg(bar->tabText(i)).arg(text).arg(tab.width())));
             QVERIFY(tab.left() >= right);
             right = tab.right();
         }
         QVERIFY(right <= bar->width());
         // The tabs leave the window room on the screen (the smallest font allowed is 7 pt).
         QVERIFY(bar->font().pointSizeF() >= 7);
-        QVERIFY(w.form->minimumSizeHint().width() <= w.form->screen()->availableGeometry().width() - 24 ||
-                bar->font().pointSizeF() == 7);
+        QVERIFY(w.form->minimumSizeHint().width() <= w.form->screen()->availableGeometry().width() - 24
+                || bar->font().pointSizeF() == 7);
     }
 
     void newCardShowsItsDefaults()
@@ -150,7 +150,8 @@ private slots:
         ui->edPost->setFocus();
         w.PickWithF10("ВР");
         QCOMPARE(ui->edPost->text(), QString("ВРАЧ"));
-        QCOMPARE(TDialogs::LastText(), QString("ВНИМАНИЕ! Проверьте правильность даты принятия на \nданную должность!"));
+        QCOMPARE(TDialogs::LastText(),
+                 QString("ВНИМАНИЕ! Проверьте правильность даты принятия на \nданную должность!"));
         QCOMPARE(w.focus(), ui->edPostDate);
         ui->edPostDate->setDate(QDate(2020, 3, 1));
         QCOMPARE(ui->edJobAge->text(), QString("6"));
@@ -201,12 +202,12 @@ private slots:
 
         w.Key(Qt::Key_F7);
         const std::pair<QLineEdit*, const char*> objective[] = {
-            {ui->edHeight, "175"},     {ui->edWeight, "80"},      {ui->edGrudSize, "100"},
-            {ui->edTaliaSize, "95"},   {ui->edBedraSize, "100"},  {ui->edAD1Hi, "150"},
-            {ui->edAD1Low, "90"},      {ui->edAd2Hi, "140"},      {ui->edAD2Low, "85"},
-            {ui->edPuls, "70"},        {ui->edBloodGluk, "5.2"},  {ui->edHolesterin, "5"},
+            {ui->edHeight, "175"},       {ui->edWeight, "80"},       {ui->edGrudSize, "100"},
+            {ui->edTaliaSize, "95"},     {ui->edBedraSize, "100"},   {ui->edAD1Hi, "150"},
+            {ui->edAD1Low, "90"},        {ui->edAd2Hi, "140"},       {ui->edAD2Low, "85"},
+            {ui->edPuls, "70"},          {ui->edBloodGluk, "5.2"},   {ui->edHolesterin, "5"},
             {ui->edHolesterinLPVP, "2"}, {ui->edTriglecirid, "1,5"}, {ui->edGemoglobin, "140"},
-            {ui->edEritrocity, "4.5"}, {ui->edCOE, "10"}};
+            {ui->edEritrocity, "4.5"},   {ui->edCOE, "10"}};
         for (const auto& [edit, text] : objective)
             w.Enter(edit, text);
         QCOMPARE(ui->edAD3Hi->text(), QString("145"));
@@ -218,7 +219,8 @@ private slots:
         w.Key(Qt::Key_F8);
         QCOMPARE(w.page(), 7);
         QCOMPARE(w.card().AutoDiagnoses(), QString(",2,4,6,9,17,"));
-        QCOMPARE(AutoLabels(ui), QStringList({"  Диагноз 2", "  Диагноз 4", "  Диагноз 6", "  Диагноз 9", "  Диагноз 17"}));
+        QCOMPARE(AutoLabels(ui),
+                 QStringList({"  Диагноз 2", "  Диагноз 4", "  Диагноз 6", "  Диагноз 9", "  Диагноз 17"}));
         w.Key(Qt::Key_1);
         QCOMPARE(w.focus(), ui->chbRes1);
         w.Key(Qt::Key_Space);
@@ -237,21 +239,33 @@ private slots:
         QCOMPARE(w.form->result(), 1);
         QVERIFY(!w.form->isVisible());
         QCOMPARE(w.ws.Scalar("select count(*) from Document where DtpGID = 2").toInt(), 1);
-        const std::pair<const char*, QVariant> stored[] = {
-            {"CardNumber", "А17"}, {"FamilyStatus", 1}, {"PostLID", 1}, {"PostDate", "2020-03-01"},
-            {"Hyper", 1}, {"HyperDate", 2010}, {"ADHi", 2}, {"Preparat", 1}, {"Prep1GID", 22},
-            {"Prep1Dose", 2.5}, {"Prep1Day", 2}, {"Prep1DayBack", 3}, {"Smoking", 1},
-            {"SmokingSigarCount", 10}, {"Rous11", 1}, {"Rous21", 1}, {"Rous3", 0}, {"Rous4", 1},
-            {"Rous5", 2}, {"Rous7Where", "1"}, {"Rous8", 1}, {"Rous8Where", "спина"}, {"Rous9Let", 2},
-            {"GolovaBolDay", 1}, {"Rost", 175}, {"AD1Hi", 150}, {"AD2Low", 85}, {"ADSredHi", 145},
-            {"BloodGluk", 5.2}, {"Trigliceridy", 1.5}, {"Eritrocity", 4.5}, {"Dispanser", 2}};
+        const std::pair<const char*, QVariant> stored[] = {{"CardNumber", "А17"}, {"FamilyStatus", 1},
+                                                           {"PostLID", 1},        {"PostDate", "2020-03-01"},
+                                                           {"Hyper", 1},          {"HyperDate", 2010},
+                                                           {"ADHi", 2},           {"Preparat", 1},
+                                                           {"Prep1GID", 22},      {"Prep1Dose", 2.5},
+                                                           {"Prep1Day", 2},       {"Prep1DayBack", 3},
+                                                           {"Smoking", 1},        {"SmokingSigarCount", 10},
+                                                           {"Rous11", 1},         {"Rous21", 1},
+                                                           {"Rous3", 0},          {"Rous4", 1},
+                                                           {"Rous5", 2},          {"Rous7Where", "1"},
+                                                           {"Rous8", 1},          {"Rous8Where", "спина"},
+                                                           {"Rous9Let", 2},       {"GolovaBolDay", 1},
+                                                           {"Rost", 175},         {"AD1Hi", 150},
+                                                           {"AD2Low", 85},        {"ADSredHi", 145},
+                                                           {"BloodGluk", 5.2},    {"Trigliceridy", 1.5},
+                                                           {"Eritrocity", 4.5},   {"Dispanser", 2}};
         for (const auto& [column, value] : stored)
             QVERIFY2(w.Stored(column).toString().startsWith(value.toString()), column);
         const int docLID = w.card().DocLID();
-        QCOMPARE(w.ws.Scalar(QString("select group_concat(DiagGID) from MapDiag where DocLID = %1 and DiagType = 1")
-                                 .arg(docLID)).toString(), QString("9"));
-        QCOMPARE(w.ws.Scalar(QString("select count(*) from MapDiag where DocLID = %1 and DiagType = 0").arg(docLID))
-                     .toInt(), 5);
+        QCOMPARE(
+            w.ws.Scalar(
+                    QString("select group_concat(DiagGID) from MapDiag where DocLID = %1 and DiagType = 1").arg(docLID))
+                .toString(),
+            QString("9"));
+        QCOMPARE(
+            w.ws.Scalar(QString("select count(*) from MapDiag where DocLID = %1 and DiagType = 0").arg(docLID)).toInt(),
+            5);
 
         // Reopened: every page shows what was saved.
         w.Open(docLID);
@@ -289,11 +303,13 @@ private slots:
     {
         TCardWindow w;
         w.ws.Exec("insert into Document(DocLID, DocDate, DtpGID, PrnLID) values(5, '2026-12-09', 1, 1)");
-        w.ws.Exec("insert into PrimaryInspection(DocLID, ObjCAD, ObjDAD, ObjGrowth, ObjMass) values(5, 120, 80, 160, 60)");
+        w.ws.Exec(
+            "insert into PrimaryInspection(DocLID, ObjCAD, ObjDAD, ObjGrowth, ObjMass) values(5, 120, 80, 160, 60)");
         w.Open();
         QCOMPARE(w.card().Rost(), 0.0); // yesterday's sheet is not today's measurement
         w.ws.Exec("insert into Document(DocLID, DocDate, DtpGID, PrnLID) values(6, '2026-12-10', 1, 1)");
-        w.ws.Exec("insert into PrimaryInspection(DocLID, ObjCAD, ObjDAD, ObjGrowth, ObjMass) values(6, 150, 95, 172, 81.5)");
+        w.ws.Exec(
+            "insert into PrimaryInspection(DocLID, ObjCAD, ObjDAD, ObjGrowth, ObjMass) values(6, 150, 95, 172, 81.5)");
         w.Open();
         QCOMPARE(w.card().Rost(), 172.0);
         QCOMPARE(w.card().Massa(), 81.5);
@@ -314,8 +330,8 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::newRow("disease year") << 0 << kNotGiven << 1 << "edHyper";
         QTest::newRow("medicine without name") << 1 << "Не указан препарат №1" << 1 << "edPrep1";
-        QTest::newRow("medicine without days") << 2 << "Не указано поле \"дней назад\" препарата №2" << 1
-                                               << "edPrep2DayBack";
+        QTest::newRow("medicine without days")
+            << 2 << "Не указано поле \"дней назад\" препарата №2" << 1 << "edPrep2DayBack";
         QTest::newRow("cigarettes") << 3 << kNotGiven << 3 << "edSmokingYes";
         QTest::newRow("question 9") << 4 << kNotGiven << 4 << "edRous9";
         QTest::newRow("height") << 5 << kNotGiven << 6 << "edHeight";
@@ -332,7 +348,9 @@ private slots:
         const int pageOf[] = {Qt::Key_F2, Qt::Key_F2, Qt::Key_F2, Qt::Key_F4, Qt::Key_F5, Qt::Key_F7};
         w.Key(pageOf[kind]);
         switch (kind) {
-        case 0: w.Tick(ui->chbHyper); break;
+        case 0:
+            w.Tick(ui->chbHyper);
+            break;
         case 1:
         case 2:
             w.Tick(ui->chbPrep);
@@ -344,14 +362,18 @@ private slots:
                 w.Enter(ui->edPrep2Count, "1");
             }
             break;
-        case 3: w.Tick(ui->chbSmokingYes); break;
+        case 3:
+            w.Tick(ui->chbSmokingYes);
+            break;
         case 4:
             w.Tick(ui->chbRous11Yes);
             for (QCheckBox* b : {ui->chbRous21No, ui->chbRous3No, ui->chbRous4Go, ui->chbRous5Gone,
                                  ui->chbRous6Before10, ui->chbRous72, ui->chbRous8No})
                 w.Tick(b);
             break;
-        case 5: w.Enter(ui->edHeight, ""); break;
+        case 5:
+            w.Enter(ui->edHeight, "");
+            break;
         }
         w.Key(Qt::Key_F1);
         TDialogs::ClearAsked();
@@ -371,14 +393,27 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("message");
-        QTest::newRow("letter, years given up") << 3 << "edSmokingStop" << "1а" << "Вводите только цифры!";
-        QTest::newRow("height too big") << 6 << "edHeight" << "300" << "Значение не может быть больше чем 250,00.";
-        QTest::newRow("letter, pulse") << 6 << "edPuls" << "7O" << "Вводите только цифры!";
-        QTest::newRow("year too early") << 1 << "edHyper" << "1899" << "Значение не может быть меньше чем 1900.";
-        QTest::newRow("diastolic without systolic") << 6 << "edAD1Low" << "80"
+        QTest::newRow("letter, years given up") << 3 << "edSmokingStop"
+                                                << "1а"
+                                                << "Вводите только цифры!";
+        QTest::newRow("height too big") << 6 << "edHeight"
+                                        << "300"
+                                        << "Значение не может быть больше чем 250,00.";
+        QTest::newRow("letter, pulse") << 6 << "edPuls"
+                                       << "7O"
+                                       << "Вводите только цифры!";
+        QTest::newRow("year too early") << 1 << "edHyper"
+                                        << "1899"
+                                        << "Значение не может быть меньше чем 1900.";
+        QTest::newRow("diastolic without systolic") << 6 << "edAD1Low"
+                                                    << "80"
                                                     << "Значение не может быть больше чем 0.";
-        QTest::newRow("dose") << 1 << "edPrep1Dose" << "пять" << "'пять' - неверное дробное значение.";
-        QTest::newRow("days ago") << 1 << "edPrep1DayBack" << "2.5" << "'2.5' - неверное целое значение.";
+        QTest::newRow("dose") << 1 << "edPrep1Dose"
+                              << "пять"
+                              << "'пять' - неверное дробное значение.";
+        QTest::newRow("days ago") << 1 << "edPrep1DayBack"
+                                  << "2.5"
+                                  << "'2.5' - неверное целое значение.";
     }
     void refusedEntries()
     {
@@ -402,7 +437,8 @@ private slots:
         QCOMPARE(w.focus(), edit);
         QVERIFY(Red(edit));
         QCOMPARE(w.card().SmokingBrosilLet() + int(w.card().Rost()) + w.card().Puls() + w.card().HyperDate()
-                     + w.card().AD1Low() + int(w.card().Prep1Dose()) + w.card().Prep1DayBack(), 0);
+                     + w.card().AD1Low() + int(w.card().Prep1Dose()) + w.card().Prep1DayBack(),
+                 0);
         // Corrected, it goes in black.
         w.Enter(edit, "");
         QVERIFY(!Red(edit));
@@ -444,8 +480,8 @@ private slots:
         auto ui = w.ui();
         w.Key(Qt::Key_F5);
         w.Tick(ui->chbRous11Yes);
-        for (QCheckBox* b : {ui->chbRous21Yes, ui->chbRous3Yes, ui->chbRous4Stop, ui->chbRous5Gone,
-                             ui->chbRous6After10, ui->chbRous73})
+        for (QCheckBox* b : {ui->chbRous21Yes, ui->chbRous3Yes, ui->chbRous4Stop, ui->chbRous5Gone, ui->chbRous6After10,
+                             ui->chbRous73})
             w.Tick(b);
         QVERIFY(Shown(ui->pnlRous6) && Shown(ui->pnlRous8));
         w.Tick(ui->chbRous8Yes);
@@ -456,8 +492,8 @@ private slots:
         QVERIFY(Shown(ui->pnlRous12) && !ui->chbRous12Yes->isChecked() && !ui->chbRous12No->isChecked());
         for (QWidget* q : {ui->pnlRous21, ui->pnlRous3, ui->pnlRous5, ui->pnlRous8, ui->pnlRous9})
             QVERIFY(!Shown(q));
-        for (QCheckBox* b : {ui->chbRous21Yes, ui->chbRous3Yes, ui->chbRous4Stop, ui->chbRous5Gone,
-                             ui->chbRous6After10, ui->chbRous73, ui->chbRous8Yes})
+        for (QCheckBox* b : {ui->chbRous21Yes, ui->chbRous3Yes, ui->chbRous4Stop, ui->chbRous5Gone, ui->chbRous6After10,
+                             ui->chbRous73, ui->chbRous8Yes})
             QVERIFY(!b->isChecked());
         QCOMPARE(ui->edRous8->text(), QString("ШЕЯ"));
         QCOMPARE(ui->edRous9->text(), QString("4"));
@@ -479,8 +515,8 @@ private slots:
             w.Tick(b);
         w.Key(Qt::Key_F8);
         w.Key(Qt::Key_F5);
-        for (QCheckBox* b : {ui->chbRous4Stop, ui->chbRous4Go, ui->chbRous5Gone, ui->chbRous5Stay,
-                             ui->chbRous6Before10, ui->chbRous6After10})
+        for (QCheckBox* b : {ui->chbRous4Stop, ui->chbRous4Go, ui->chbRous5Gone, ui->chbRous5Stay, ui->chbRous6Before10,
+                             ui->chbRous6After10})
             QVERIFY2(!b->isChecked(), qPrintable(b->objectName()));
         QVERIFY(ui->chbRous21Yes->isChecked() && ui->chbRous3No->isChecked() && Shown(ui->pnlRous4));
         w.Tick(ui->chbRous4Stop);

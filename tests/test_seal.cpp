@@ -93,7 +93,8 @@ private slots:
             rows += QString::fromUtf8("%1|ФАМИЛИЯ%1|ИВАН|ПЕТРОВИЧ|1950-01-01|2026-06-01 10:00:00\n").arg(i).toUtf8();
         WriteAll(dir.filePath("t.db"), rows);
         TSeal::SealFile(dir.filePath("t.db"), dir.filePath("t.db"), keys.PublicKey, "ctx");
-        QVERIFY2(QFileInfo(dir.filePath("t.db")).size() < rows.size() / 4, qPrintable(QString::number(QFileInfo(dir.filePath("t.db")).size())));
+        QVERIFY2(QFileInfo(dir.filePath("t.db")).size() < rows.size() / 4,
+                 qPrintable(QString::number(QFileInfo(dir.filePath("t.db")).size())));
         TSeal::OpenFile(dir.filePath("t.db"), dir.filePath("t.db"), keys, "ctx");
         QVERIFY(ReadAll(dir.filePath("t.db")) == rows);
     }
@@ -106,7 +107,8 @@ private slots:
         const QString wrongKey = QString::fromUtf8("Файл \"t.db\" не открывается этим ключом: он зашифрован для "
                                                    "другого ключа центра или изменён после шифрования");
         QTest::newRow("magic") << "byte 0" << QString::fromUtf8("Файл \"t.db\" не зашифрован для центра");
-        QTest::newRow("version") << "byte 9" << QString::fromUtf8("Файл \"t.db\" зашифрован в неизвестной версии формата (3)");
+        QTest::newRow("version") << "byte 9"
+                                 << QString::fromUtf8("Файл \"t.db\" зашифрован в неизвестной версии формата (3)");
         QTest::newRow("sealed key") << "byte 40" << wrongKey;
         QTest::newRow("stream header") << "byte 100" << altered;
         QTest::newRow("first chunk") << "byte 200" << altered;
@@ -171,7 +173,8 @@ private slots:
         TSeal::WriteKeyFiles(keys, pub, sec);
         QCOMPARE(QString::fromLatin1(ReadAll(pub)), "VELTA-PUBLIC-KEY " + TSeal::PublicKeyText(keys.PublicKey) + "\n");
         QVERIFY(ReadAll(sec).startsWith("VELTA-SECRET-KEY "));
-        QCOMPARE(QFileInfo(sec).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+        QCOMPARE(QFileInfo(sec).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+                 QFileDevice::Permissions());
         QCOMPARE(TSeal::ReadPublicKeyFile(pub), keys.PublicKey);
         const TSealKeyPair back = TSeal::ReadSecretKeyFile(sec);
         QCOMPARE(back.SecretKey, keys.SecretKey);
@@ -183,17 +186,20 @@ private slots:
 
         // A key pair in use is never overwritten; the files swapped or foreign are named.
         const QByteArray before = ReadAll(sec);
-        QVERIFY(Refusal([&] { TSeal::WriteKeyFiles(TSeal::NewKeyPair(), dir.filePath("new.pub"), sec); })
-                    .contains(QString::fromUtf8("уже существует")));
+        QVERIFY(Refusal([&] {
+                    TSeal::WriteKeyFiles(TSeal::NewKeyPair(), dir.filePath("new.pub"), sec);
+                }).contains(QString::fromUtf8("уже существует")));
         QVERIFY(ReadAll(sec) == before);
         QVERIFY(!QFileInfo::exists(dir.filePath("new.pub")));
         QVERIFY(Refusal([&] { TSeal::ReadPublicKeyFile(sec); }).contains(QString::fromUtf8("содержит секретный ключ")));
         QVERIFY(Refusal([&] { TSeal::ReadSecretKeyFile(pub); }).contains(QString::fromUtf8("содержит открытый ключ")));
         WriteAll(dir.filePath("junk"), "hello");
-        QVERIFY(Refusal([&] { TSeal::ReadPublicKeyFile(dir.filePath("junk")); })
-                    .contains(QString::fromUtf8("не является файлом открытого ключа")));
-        QVERIFY(Refusal([&] { TSeal::ReadSecretKeyFile(dir.filePath("none")); })
-                    .contains(QString::fromUtf8("Не удаётся прочитать файл ключа")));
+        QVERIFY(Refusal([&] {
+                    TSeal::ReadPublicKeyFile(dir.filePath("junk"));
+                }).contains(QString::fromUtf8("не является файлом открытого ключа")));
+        QVERIFY(Refusal([&] {
+                    TSeal::ReadSecretKeyFile(dir.filePath("none"));
+                }).contains(QString::fromUtf8("Не удаётся прочитать файл ключа")));
     }
 
     void sealedFolder()
@@ -214,10 +220,13 @@ private slots:
 
         // Another key, another service line, an entry renamed, a plain entry added: refused.
         const TSealKeyPair other = TSeal::NewKeyPair();
-        QVERIFY(Refusal([&] { TSealedArchive::OpenFolder(dir.path(), other, comment); })
-                    .startsWith(QString::fromUtf8("Архив зашифрован для другого ключа центра (")));
+        QVERIFY(Refusal([&] {
+                    TSealedArchive::OpenFolder(dir.path(), other, comment);
+                }).startsWith(QString::fromUtf8("Архив зашифрован для другого ключа центра (")));
         const QString otherLine = QString::fromUtf8("000008_20050201000000_20050221143005_от ГП-1");
-        QCOMPARE(Refusal([&] { TSealedArchive::OpenFolder(dir.path(), keys, TSealedArchive::Comment(otherLine, keys.PublicKey)); }),
+        QCOMPARE(Refusal([&] {
+                     TSealedArchive::OpenFolder(dir.path(), keys, TSealedArchive::Comment(otherLine, keys.PublicKey));
+                 }),
                  QString::fromUtf8("Файл \"Person.db\" изменён после шифрования или повреждён"));
         QVERIFY(QFile::rename(dir.filePath("log.txt"), dir.filePath("Address.db")));
         QCOMPARE(Refusal([&] { TSealedArchive::OpenFolder(dir.path(), keys, comment); }),
@@ -225,7 +234,8 @@ private slots:
         QVERIFY(QFile::rename(dir.filePath("Address.db"), dir.filePath("log.txt")));
         WriteAll(dir.filePath("Extra.db"), "plain");
         QCOMPARE(Refusal([&] { TSealedArchive::OpenFolder(dir.path(), keys, comment); }),
-                 QString::fromUtf8("Файл \"Extra.db\" в зашифрованном архиве не зашифрован: архив изменён после шифрования"));
+                 QString::fromUtf8(
+                     "Файл \"Extra.db\" в зашифрованном архиве не зашифрован: архив изменён после шифрования"));
         QVERIFY(QFile::remove(dir.filePath("Extra.db")));
 
         TSealedArchive::OpenFolder(dir.path(), keys, comment);

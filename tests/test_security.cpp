@@ -11,10 +11,13 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("ABC") << "ABC" << "75206";
-        QTest::newRow("empty") << "" << "0";
+        QTest::newRow("ABC") << "ABC"
+                             << "75206";
+        QTest::newRow("empty") << ""
+                               << "0";
         // Windows-1251 bytes: А is 0xC0.
-        QTest::newRow("cyrillic") << "А" << "192";
+        QTest::newRow("cyrillic") << "А"
+                                  << "192";
         // Long enough for the top bit: unsigned, never negative.
         QTest::newRow("top bit") << "ZZZZZZZZ" << QString::number(PasswordHash("ZZZZZZZZ"));
     }
@@ -38,7 +41,8 @@ private slots:
         ws.Exec("insert into Hospital(HspGID, MU) values(5, 'ПОЛИКЛИНИКА 5')");
         ws.Exec("insert into Hospital(HspGID, MU) values(7, 'ПОЛИКЛИНИКА 7')");
         ws.Exec("insert into Workstation(WstGID, HspGID) values(3, 7)");
-        ws.Exec("insert into Operator(WstGID, UserGID, UserName, UserHash, UserLevel) values(3, 11, 'ADMIN', '75206', 1)");
+        ws.Exec(
+            "insert into Operator(WstGID, UserGID, UserName, UserHash, UserLevel) values(3, 11, 'ADMIN', '75206', 1)");
         ws.Exec("insert into Operator(WstGID, UserGID, UserName, UserHash, UserLevel) values(9, 12, 'NURSE', '0', 0)");
         ws.Exec("insert into Operator(WstGID, UserGID, UserName, UserHash, UserLevel) values(9, 13, 'lower', '0', 0)");
         ws.Info();

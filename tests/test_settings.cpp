@@ -54,7 +54,7 @@ private:
 
 const QString kLocationsInvalid = "Отсутствует или неверна информация о расположении Баз Данных. После нажатия "
                                   "кнопки ОК появиться окно для настройки.";
-}
+} // namespace
 
 class TestSettings : public QObject {
     Q_OBJECT
@@ -104,8 +104,8 @@ private slots:
     // in the XDG folders.
     void fileLocations_data()
     {
-        QTest::addColumn<QString>("exe");     // relative to the test's folder unless absolute
-        QTest::addColumn<int>("probe");       // -1 the real probe, 0 or 1 its answer
+        QTest::addColumn<QString>("exe"); // relative to the test's folder unless absolute
+        QTest::addColumn<int>("probe");   // -1 the real probe, 0 or 1 its answer
         QTest::addColumn<bool>("portable");
         QTest::newRow("writable program folder") << "bin/velta" << -1 << true;
         QTest::newRow("program folder not made yet") << "new/bin/velta" << -1 << true;
@@ -125,8 +125,9 @@ private slots:
         env.Set("XDG_CONFIG_HOME", (dir.path() + "/config").toUtf8());
         env.Set("XDG_STATE_HOME", (dir.path() + "/state").toUtf8());
         const QString exePath = exe.startsWith('/') ? exe : dir.path() + "/" + exe;
-        const TFileLocations where = probe < 0 ? TFileLocations::For(exePath)
-                                               : TFileLocations::For(exePath, [&](const QString&) { return probe == 1; });
+        const TFileLocations where = probe < 0
+                                         ? TFileLocations::For(exePath)
+                                         : TFileLocations::For(exePath, [&](const QString&) { return probe == 1; });
         QCOMPARE(where.Portable, portable);
         const QString exeFolder = QFileInfo(exePath).absolutePath() + "/";
         if (portable) {
@@ -202,7 +203,10 @@ private slots:
         QCOMPARE(params, QStringList({"PATH=", "DEFAULT DRIVER=DBASE"}));
 
         int settingsRuns = 0;
-        startup.RunSettings = [&] { ++settingsRuns; return false; };
+        startup.RunSettings = [&] {
+            ++settingsRuns;
+            return false;
+        };
         QCOMPARE(CheckLocations(info, startup), false);
         QCOMPARE(settingsRuns, 1);
         QCOMPARE(AskedTexts(), QStringList({kLocationsInvalid,
@@ -243,11 +247,16 @@ private slots:
         QTest::addColumn<QString>("main");
         QTest::addColumn<QString>("poly");
         QTest::addColumn<bool>("valid");
-        QTest::newRow("all set") << false << "main" << "poly" << true;
-        QTest::newRow("poly unset") << false << "main" << "" << false;
-        QTest::newRow("missing folder") << false << "main" << "nowhere" << false;
-        QTest::newRow("server, databases unset") << true << "" << "" << true;
-        QTest::newRow("server, missing folder") << true << "nowhere" << "" << false;
+        QTest::newRow("all set") << false << "main"
+                                 << "poly" << true;
+        QTest::newRow("poly unset") << false << "main"
+                                    << "" << false;
+        QTest::newRow("missing folder") << false << "main"
+                                        << "nowhere" << false;
+        QTest::newRow("server, databases unset") << true << ""
+                                                 << "" << true;
+        QTest::newRow("server, missing folder") << true << "nowhere"
+                                                << "" << false;
     }
     void locationRules()
     {
@@ -282,8 +291,8 @@ private slots:
                                 "приложения не возможно. \r\nОбратитесь к разработчику.";
         QTest::newRow("ready") << "operators,medicines" << false << QStringList() << true;
         QTest::newRow("only medicines missing") << "operators" << true << QStringList{noMedicines} << true;
-        QTest::newRow("empty UserGID counts as none") << "blankoperator,medicines" << false
-                                                      << QStringList{noOperators, failed} << false;
+        QTest::newRow("empty UserGID counts as none")
+            << "blankoperator,medicines" << false << QStringList{noOperators, failed} << false;
         QTest::newRow("import not available") << "medicines" << false << QStringList{noOperators, failed} << false;
         QTest::newRow("both imported") << "" << true << QStringList{noOperators, noMedicines} << true;
         QTest::newRow("no database") << "nodb" << true << QStringList{noTable} << false;
@@ -330,7 +339,10 @@ private slots:
         TAppInfo info(ws.SettingsFile(), ws.AliasFile());
         TStartupWindows w;
         int logins = 0;
-        w.ShowLogin = [&] { ++logins; return false; };
+        w.ShowLogin = [&] {
+            ++logins;
+            return false;
+        };
         QCOMPARE(RunStartup(info, w), 0);
         QCOMPARE(TDialogs::LastText(), QString());
         QCOMPARE(logins, 1);
@@ -339,7 +351,10 @@ private slots:
 
         // After a login the data module is made before the main window runs.
         bool sawPatients = false;
-        w.ShowLogin = [&] { info.LoggedIn = true; return true; };
+        w.ShowLogin = [&] {
+            info.LoggedIn = true;
+            return true;
+        };
         w.RunMainWindow = [&](TDM& dm) { sawPatients = dm.PersonsOpen() && DM() == &dm; };
         QCOMPARE(RunStartup(info, w), 0);
         QVERIFY(sawPatients);

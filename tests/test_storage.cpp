@@ -46,7 +46,10 @@ template <> struct TKind<TScriningCard> {
     static void Delete(TDM& dm, int id) { dm.DeleteScriningCard(id); }
 };
 
-QString Text(const QVariant& v) { return v.isNull() ? QStringLiteral("NULL") : v.toString(); }
+QString Text(const QVariant& v)
+{
+    return v.isNull() ? QStringLiteral("NULL") : v.toString();
+}
 
 // A column's value as the document would write it.
 template <class Doc> QString Written(const TDocumentColumn<Doc>& c, const Doc& d)
@@ -93,7 +96,8 @@ template <class Doc> QStringList Differences(const Doc& a, const Doc& b)
     if (a.PrnLID() != b.PrnLID() || a.DtpGID() != b.DtpGID())
         diff << "PrnLID/DtpGID";
     if (a.AutoDiagnoses() != b.AutoDiagnoses() || a.ExpertDiagnoses() != b.ExpertDiagnoses())
-        diff << "diagnoses: " + a.AutoDiagnoses() + a.ExpertDiagnoses() + " / " + b.AutoDiagnoses() + b.ExpertDiagnoses();
+        diff << "diagnoses: " + a.AutoDiagnoses() + a.ExpertDiagnoses() + " / " + b.AutoDiagnoses()
+                    + b.ExpertDiagnoses();
     return diff;
 }
 
@@ -108,7 +112,8 @@ QStringList DiagRows(TWorkstation& ws, const char* table, int docLID)
 {
     QSqlQuery q(ws.Db());
     TDatabase::Exec(q, QString("select DiagGID, DiagType from %1 where DocLID = %2 order by DiagType, DiagGID")
-                           .arg(QLatin1String(table)).arg(docLID));
+                           .arg(QLatin1String(table))
+                           .arg(docLID));
     QStringList rows;
     while (q.next())
         rows << q.value(0).toString() + "/" + q.value(1).toString();
@@ -204,7 +209,8 @@ template <class Doc> void CheckRoundTrip()
     QCOMPARE(DiagRows(s.ws, TKind<Doc>::Diag, doc.DocLID()), QStringList({"1/0", "9/0", "9/1", "12/1"}));
     QCOMPARE(s.ws.Scalar(QString("select DocNumber || '|' || DocDate || '|' || DtpGID || '|' || PrnLID || '|' || "
                                  "CrDate || '|' || WstGID || '|' || UserGID from Document where DocLID = %1")
-                             .arg(doc.DocLID())).toString(),
+                             .arg(doc.DocLID()))
+                 .toString(),
              QString("%1|2026-11-03|%2|11|2026-12-10 10:00:00|3|5").arg(doc.DocNumber()).arg(doc.DtpGID()));
 }
 
@@ -244,11 +250,14 @@ template <class Doc> void CheckUpdate()
     QCOMPARE(document.value("UserGID").toInt(), 9);
     QCOMPARE(DiagRows(s.ws, TKind<Doc>::Diag, doc.DocLID()), QStringList({"15/1"}));
     QCOMPARE(s.ws.Scalar(QString("select count(*) from %1 where LastUpdate = '2026-12-11 09:30:00'")
-                             .arg(QLatin1String(TKind<Doc>::Diag))).toInt(), 1);
+                             .arg(QLatin1String(TKind<Doc>::Diag)))
+                 .toInt(),
+             1);
 }
 
-template <class Doc> void CheckDiagnoses(const QString& autoCodes, const QString& expertCodes, int diagnosisRows,
-                                         const QString& removeOnUpdate, const QStringList& expected)
+template <class Doc>
+void CheckDiagnoses(const QString& autoCodes, const QString& expertCodes, int diagnosisRows,
+                    const QString& removeOnUpdate, const QStringList& expected)
 {
     TWorkstation ws;
     FillDiagnosis(ws, diagnosisRows);
@@ -351,7 +360,8 @@ template <class Doc> void CheckDatabaseError(TOperation op)
 }
 
 // A stored value the setter refuses, in a late column so that most of the row was read.
-template <class Doc> void CheckOutOfRangeLoad(const char* column, const char* value, const std::function<void(Doc&)>& refused)
+template <class Doc>
+void CheckOutOfRangeLoad(const char* column, const char* value, const std::function<void(Doc&)>& refused)
 {
     TStore s;
     Doc first, second;
@@ -435,13 +445,17 @@ private slots:
         for (bool sheet : {true, false}) {
             const char* kind = sheet ? "sheet" : "card";
             QTest::addRow("%s: only codes of Diagnosis", kind)
-                << sheet << "1,5,99" << "11,40" << 18 << "" << QStringList({"1/0", "5/0", "11/1"});
-            QTest::addRow("%s: only codes 1-4 known", kind) << sheet << "1,5" << "" << 4 << "" << QStringList({"1/0"});
-            QTest::addRow("%s: one code of both types", kind)
-                << sheet << "9" << "9" << 18 << "" << QStringList({"9/0", "9/1"});
+                << sheet << "1,5,99"
+                << "11,40" << 18 << "" << QStringList({"1/0", "5/0", "11/1"});
+            QTest::addRow("%s: only codes 1-4 known", kind) << sheet << "1,5"
+                                                            << "" << 4 << "" << QStringList({"1/0"});
+            QTest::addRow("%s: one code of both types", kind) << sheet << "9"
+                                                              << "9" << 18 << "" << QStringList({"9/0", "9/1"});
             QTest::addRow("%s: expert code removed on update", kind)
-                << sheet << "2" << "9,11" << 18 << "9" << QStringList({"2/0", "11/1"});
-            QTest::addRow("%s: no diagnoses", kind) << sheet << "" << "" << 18 << "" << QStringList();
+                << sheet << "2"
+                << "9,11" << 18 << "9" << QStringList({"2/0", "11/1"});
+            QTest::addRow("%s: no diagnoses", kind) << sheet << ""
+                                                    << "" << 18 << "" << QStringList();
         }
     }
     void diagnosisRows()
@@ -537,7 +551,10 @@ private slots:
         QTest::addColumn<int>("op");
         for (bool sheet : {true, false})
             for (int op : {opInsert, opUpdate, opDelete})
-                QTest::addRow("%s %s", sheet ? "sheet" : "card", op == opInsert ? "insert" : op == opUpdate ? "update" : "delete")
+                QTest::addRow("%s %s", sheet ? "sheet" : "card",
+                              op == opInsert   ? "insert"
+                              : op == opUpdate ? "update"
+                                               : "delete")
                     << sheet << op;
     }
     void databaseErrorTakesEverythingBack()
@@ -559,7 +576,9 @@ private slots:
         s.dm->DeleteScriningCard(card.DocLID());
         s.dm->DeleteScriningCard(card.DocLID()); // nothing left: no error
         QCOMPARE(s.ws.Scalar("select (select count(*) from Document) + (select count(*) from ScriningCard) + "
-                             "(select count(*) from MapDiag)").toInt(), 0);
+                             "(select count(*) from MapDiag)")
+                     .toInt(),
+                 0);
     }
 
     // Inside a transaction the caller holds, a failed save takes back its own rows only and

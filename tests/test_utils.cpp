@@ -15,7 +15,7 @@ template <class F> QString Raised(F f)
     }
     return QString();
 }
-}
+} // namespace
 
 class TestUtils : public QObject {
     Q_OBJECT
@@ -34,7 +34,9 @@ private slots:
         QTest::newRow("nul inside") << QString::fromUtf8("12\0abc", 6) << 0 << "Вводите только цифры!";
         QTest::newRow("nul after") << QString::fromUtf8("12\0", 3) << 0 << "Вводите только цифры!";
         QTest::newRow("tab after") << "12\t" << 0 << "Вводите только цифры!";
-        QTest::newRow("escape before") << "\x1b" "12" << 0 << "Вводите только цифры!";
+        QTest::newRow("escape before") << "\x1b"
+                                          "12"
+                                       << 0 << "Вводите только цифры!";
         QTest::newRow("blanks around") << " 12 " << 12 << "";
     }
     void intValue()
@@ -54,10 +56,17 @@ private slots:
         QCOMPARE(GetFloatValue("-2,25"), -2.25);
         QCOMPARE(GetFloatValue(",5"), 0.5);
         // Nothing but digits, one separator and a sign: no NaN to slip past the range checks.
-        for (const char* bad : {"1.5", "nan", "NaN", "inf", "-inf", "1 234,5", "1\u00a0234,5", "1e5", "1,2,3",
-                                "5-", "+", ",", "1,5x", "1,5\t", "\x7f" "1"})
+        for (const char* bad : {"1.5", "nan", "NaN", "inf", "-inf", "1 234,5", "1\u00a0234,5", "1e5", "1,2,3", "5-",
+                                "+", ",", "1,5x", "1,5\t",
+                                "\x7f"
+                                "1"})
             QCOMPARE(Raised([bad] { GetFloatValue(QString::fromUtf8(bad)); }), QString("Вводите только цифры!"));
-        QCOMPARE(Raised([] { GetFloatValue(QString::fromUtf8("1,5\0" "9", 5)); }), QString("Вводите только цифры!"));
+        QCOMPARE(Raised([] {
+                     GetFloatValue(QString::fromUtf8("1,5\0"
+                                                     "9",
+                                                     5));
+                 }),
+                 QString("Вводите только цифры!"));
         QCOMPARE(Raised([] { GetFloatValue(QString(400, u'9')); }), QString("Вводите только цифры!")); // not finite
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         QCOMPARE(GetFloatValue("1.5"), 1.5);
@@ -88,10 +97,18 @@ private slots:
         QFETCH(QString, error);
         QCOMPARE(Raised([&] {
                      switch (check) {
-                     case 0: CheckIntRange(int(value), 70, 350); break;
-                     case 1: CheckFloatRange(value, 1.5, 50); break;
-                     case 2: CheckIntMin(int(value), 30); break;
-                     default: CheckFloatMax(value, 2000); break;
+                     case 0:
+                         CheckIntRange(int(value), 70, 350);
+                         break;
+                     case 1:
+                         CheckFloatRange(value, 1.5, 50);
+                         break;
+                     case 2:
+                         CheckIntMin(int(value), 30);
+                         break;
+                     default:
+                         CheckFloatMax(value, 2000);
+                         break;
                      }
                  }),
                  error);

@@ -4,7 +4,6 @@
 #include <QSqlQuery>
 #include <QStringEncoder>
 
-
 quint32 PasswordHash(const QByteArray& bytes)
 {
     quint32 h = 0;

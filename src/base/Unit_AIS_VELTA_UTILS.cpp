@@ -7,7 +7,7 @@ namespace {
 const char* const kOnlyDigits = "Вводите только цифры!";
 const char* const kLessThan = "Значение не может быть меньше чем %1";
 const char* const kGreaterThan = "Значение не может быть больше чем %1";
-}
+} // namespace
 
 namespace {
 // A control character (U+0000 among them, where the conversion would stop and take the

@@ -16,5 +16,5 @@ void CheckFloatRange(double value, double min, double max);
 void CheckDateMax(const QDate& date, const QDate& maxDate);
 
 // The texts of the checks with their bound filled in, as the operator sees them.
-QString FormatFloatForMessage(double value);   // two decimals, the locale's separator
+QString FormatFloatForMessage(double value);     // two decimals, the locale's separator
 QString FormatDateForMessage(const QDate& date); // the locale's short date

@@ -5,11 +5,15 @@
 const char* const kAppTitle = "АИС VELTA (подсистема сбора анкетных данных)";
 
 namespace {
-const char* const kFixedExportTables[] = {"Brigade", "Brighsp", "Diagnosis", "Doctype", "Hospital", "Hosptype",
-                                          "Medpreparat", "Medprepgroup", "Operator", "Region", "Workstation"};
+const char* const kFixedExportTables[] = {"Brigade",  "Brighsp",  "Diagnosis",   "Doctype",
+                                          "Hospital", "Hosptype", "Medpreparat", "Medprepgroup",
+                                          "Operator", "Region",   "Workstation"};
 
-QString FolderOf(const QString& file) { return TAppInfo::IncludeTrailingSlash(QFileInfo(file).absolutePath()); }
+QString FolderOf(const QString& file)
+{
+    return TAppInfo::IncludeTrailingSlash(QFileInfo(file).absolutePath());
 }
+} // namespace
 
 TAppInfo::TAppInfo(const TFileLocations& where) : TAppInfo(where.SettingsFile, where.AliasFile, where.LogFolder) {}
 
@@ -27,8 +31,9 @@ const QStringList& TAppInfo::DefaultExportTables()
 {
     // The register, the questionnaires and their diagnoses, the deletions: what the
     // workstation writes and the centre needs. The reference books follow by themselves.
-    static const QStringList tables{"Person", "Address", "City", "Street", "Post", "RegistrationArea", "Document",
-                                    "PrimaryInspection", "ScriningCard", "PrimDiag", "MapDiag", "DeletedDocument"};
+    static const QStringList tables{"Person",       "Address",          "City",     "Street",
+                                    "Post",         "RegistrationArea", "Document", "PrimaryInspection",
+                                    "ScriningCard", "PrimDiag",         "MapDiag",  "DeletedDocument"};
     return tables;
 }
 

@@ -1,6 +1,8 @@
 #include "base/Unit_Clock.h"
 
-namespace { QDateTime g_fixed; }
+namespace {
+QDateTime g_fixed;
+}
 
 QDateTime TClock::Now()
 {
@@ -12,6 +14,12 @@ QDateTime TClock::Now()
     return now;
 }
 
-void TClock::SetFixed(const QDateTime& moment) { g_fixed = moment; }
+void TClock::SetFixed(const QDateTime& moment)
+{
+    g_fixed = moment;
+}
 
-QDateTime TClock::Fixed() { return g_fixed; }
+QDateTime TClock::Fixed()
+{
+    return g_fixed;
+}

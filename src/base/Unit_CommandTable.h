@@ -23,7 +23,9 @@ enum : int { Done = 0, Failed = 1, Usage = 2, NoData = 3, FaultsFound = 4 };
 class TCommandCall {
 public:
     TCommandCall(const QCommandLineParser& parser, QString programFolder)
-        : m_parser(parser), m_programFolder(std::move(programFolder)) {}
+        : m_parser(parser),
+          m_programFolder(std::move(programFolder))
+    {}
     // The arguments after the command's name, options taken out.
     QStringList Args() const { return m_parser.positionalArguments().mid(1); }
     QString Arg(int i) const { return Args().value(i); }
@@ -47,21 +49,21 @@ struct TCommand {
     QString synopsis;    // the arguments as the help shows them: "ПАПКА ФАЙЛ [--from ДАТА]"
     QString description; // what it does, one or more lines
     int minArgs = 0;
-    int maxArgs = 0;     // -1: any number
+    int maxArgs = 0; // -1: any number
     QList<QCommandLineOption> options;
     TApplication application = Plain;
     std::function<int(const TCommandCall& call)> handler; // returns the exit code; may throw
 };
 
 struct TCommandTable {
-    QString program;          // "velta-admin"
+    QString program; // "velta-admin"
     QString version;
-    QString footer;           // printed after the commands in the general help
+    QString footer; // printed after the commands in the general help
     QList<TCommand> commands;
 
     const TCommand* Find(const QString& name) const;
-    QString Help() const;                          // every command, then the exit codes
-    QString CommandHelp(const TCommand& c) const;  // one command with its options
+    QString Help() const;                         // every command, then the exit codes
+    QString CommandHelp(const TCommand& c) const; // one command with its options
 };
 
 // The whole run of a program over its table: makes the application object the command

@@ -4,17 +4,19 @@
 #include <QTemporaryFile>
 
 namespace {
-QString WithSlash(const QString& path) { return path.endsWith('/') ? path : path + '/'; }
+QString WithSlash(const QString& path)
+{
+    return path.endsWith('/') ? path : path + '/';
+}
 
 // An XDG base folder: the variable when it holds an absolute path, otherwise home + fallback.
 QString XdgFolder(const char* variable, const char* fallback)
 {
     const QString value = qEnvironmentVariable(variable);
-    const QString base = !value.isEmpty() && QDir::isAbsolutePath(value) ? value
-                                                                          : QDir::homePath() + '/' + fallback;
+    const QString base = !value.isEmpty() && QDir::isAbsolutePath(value) ? value : QDir::homePath() + '/' + fallback;
     return WithSlash(QDir::cleanPath(base)) + "velta/";
 }
-}
+} // namespace
 
 bool TFileLocations::CanWriteFolder(const QString& folder)
 {
@@ -31,7 +33,10 @@ bool TFileLocations::CanWriteFolder(const QString& folder)
     return probe.open();
 }
 
-TFileLocations TFileLocations::For(const QString& executablePath) { return For(executablePath, CanWriteFolder); }
+TFileLocations TFileLocations::For(const QString& executablePath)
+{
+    return For(executablePath, CanWriteFolder);
+}
 
 TFileLocations TFileLocations::For(const QString& executablePath, const std::function<bool(const QString&)>& canWrite)
 {
@@ -51,8 +56,14 @@ TFileLocations TFileLocations::For(const QString& executablePath, const std::fun
     return where;
 }
 
-QString TFileLocations::ConfigFolder() { return XdgFolder("XDG_CONFIG_HOME", ".config"); }
-QString TFileLocations::StateFolder() { return XdgFolder("XDG_STATE_HOME", ".local/state"); }
+QString TFileLocations::ConfigFolder()
+{
+    return XdgFolder("XDG_CONFIG_HOME", ".config");
+}
+QString TFileLocations::StateFolder()
+{
+    return XdgFolder("XDG_STATE_HOME", ".local/state");
+}
 
 QString TFileLocations::ProposedFolder(const QString& name)
 {

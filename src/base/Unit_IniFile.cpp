@@ -6,10 +6,16 @@
 #include <QSaveFile>
 
 namespace {
-bool SameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool SameName(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
 }
+} // namespace
 
-TIniFile::TIniFile(QString fileName) : m_fileName(std::move(fileName)) { Load(); }
+TIniFile::TIniFile(QString fileName) : m_fileName(std::move(fileName))
+{
+    Load();
+}
 
 void TIniFile::Load()
 {
@@ -165,8 +171,14 @@ void TIniFile::WriteDateTime(const QString& section, const QString& key, const Q
     WriteString(section, key, value.toString("yyyy-MM-dd hh:mm:ss"));
 }
 
-bool TIniFile::SectionExists(const QString& section) const { return Find(section) != nullptr; }
-bool TIniFile::ValueExists(const QString& section, const QString& key) const { return FindKey(section, key); }
+bool TIniFile::SectionExists(const QString& section) const
+{
+    return Find(section) != nullptr;
+}
+bool TIniFile::ValueExists(const QString& section, const QString& key) const
+{
+    return FindKey(section, key);
+}
 
 QStringList TIniFile::ReadSection(const QString& section) const
 {

@@ -31,8 +31,16 @@ public:
     void DeleteKey(const QString& section, const QString& key);
 
 private:
-    struct Line { QString raw; QString key; QString value; bool isValue = false; };
-    struct Section { QString name; std::vector<Line> lines; };
+    struct Line {
+        QString raw;
+        QString key;
+        QString value;
+        bool isValue = false;
+    };
+    struct Section {
+        QString name;
+        std::vector<Line> lines;
+    };
 
     const Section* Find(const QString& section) const;
     Section* Find(const QString& section);

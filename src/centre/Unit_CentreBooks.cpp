@@ -17,19 +17,22 @@ namespace {
 QString StoredForm(const TColumnDef& c)
 {
     switch (c.type) {
-    case TColumnType::Date: return QString("to_char(%1, 'YYYY-MM-DD')").arg(QLatin1String(c.name));
-    case TColumnType::DateTime: return QString("to_char(%1, 'YYYY-MM-DD HH24:MI:SS')").arg(QLatin1String(c.name));
-    default: return QLatin1String(c.name);
+    case TColumnType::Date:
+        return QString("to_char(%1, 'YYYY-MM-DD')").arg(QLatin1String(c.name));
+    case TColumnType::DateTime:
+        return QString("to_char(%1, 'YYYY-MM-DD HH24:MI:SS')").arg(QLatin1String(c.name));
+    default:
+        return QLatin1String(c.name);
     }
 }
-}
+} // namespace
 
 const QStringList& TCentreBooks::Tables()
 {
     // Workstation and Operator stay out: a workstation's own row and its operators come with
     // its first-start script, and replacing them later would lose its last export date.
-    static const QStringList tables{"Hosptype", "Hospital", "Brigade", "Brighsp", "Doctype", "Diagnosis",
-                                    "Medprepgroup", "MedPreparat", "Region"};
+    static const QStringList tables{"Hosptype",  "Hospital",     "Brigade",     "Brighsp", "Doctype",
+                                    "Diagnosis", "Medprepgroup", "MedPreparat", "Region"};
     return tables;
 }
 
@@ -86,19 +89,23 @@ QString TCentreBooks::WriteArchive(TPgConnection& db, int wst, const QString& fo
             QStringList cols;
             for (const TColumnDef& c : t->columns)
                 cols << StoredForm(c);
-            const TPgResult rows = db.Exec(QString("select %1 from %2 where RgnWst = 0 order by 1").arg(cols.join(", "), table));
+            const TPgResult rows =
+                db.Exec(QString("select %1 from %2 where RgnWst = 0 order by 1").arg(cols.join(", "), table));
             int i = 0;
-            const int written = TTableFile::Write(work + "/" + table + ".db", *t, [&](QVariantList& values) {
-                if (i >= rows.Rows())
-                    return false;
-                values.clear();
-                for (int c = 0; c < rows.Columns(); ++c) {
-                    const QVariant v = rows.Value(i, c);
-                    values << (v.isNull() ? QVariant() : v);
-                }
-                ++i;
-                return true;
-            }, false);
+            const int written = TTableFile::Write(
+                work + "/" + table + ".db", *t,
+                [&](QVariantList& values) {
+                    if (i >= rows.Rows())
+                        return false;
+                    values.clear();
+                    for (int c = 0; c < rows.Columns(); ++c) {
+                        const QVariant v = rows.Value(i, c);
+                        values << (v.isNull() ? QVariant() : v);
+                    }
+                    ++i;
+                    return true;
+                },
+                false);
             log << QString::fromUtf8("%1: %2 записей").arg(table).arg(written);
         }
         QFile f(work + "/log.txt");

@@ -26,7 +26,8 @@ QString TakeDatabase(QStringList& args)
         return args.takeFirst();
     const QString db = qEnvironmentVariable("VELTA_CENTRE_DB");
     if (db.isEmpty())
-        throw AppException("Не задана база данных центра: укажите строку подключения первым аргументом или в переменной VELTA_CENTRE_DB");
+        throw AppException("Не задана база данных центра: укажите строку подключения первым аргументом или в "
+                           "переменной VELTA_CENTRE_DB");
     return db;
 }
 
@@ -79,7 +80,9 @@ int CentreInit(const TCommandCall& call)
         throw EFileError(QString("Файл базы данных рабочего места \"%1\" не найден").arg(file));
     TPgConnection db(conninfo);
     if (TCentreSchema::Exists(db))
-        throw AppException(QString("В базе данных \"%1\" уже есть таблицы регионального центра; она оставлена без изменений.").arg(db.DatabaseName()));
+        throw AppException(
+            QString("В базе данных \"%1\" уже есть таблицы регионального центра; она оставлена без изменений.")
+                .arg(db.DatabaseName()));
     // The schema and the books in one transaction: a failure leaves the database empty.
     TPgTransaction t(db);
     TCentreSchema::CreateTables(db);
@@ -113,10 +116,11 @@ int CentreCommission(const TCommandCall& call)
     TPgConnection db(conninfo);
     TCentreSchema::Require(db);
     const TCommissionResult res = TCentreCommission::Commission(db, r, rest[0], TClock::Now());
-    out << "Рабочее место " << r.WstGID << " введено в эксплуатацию. Файлы первого запуска:\n  " << res.ScriptFile << "\n  "
-        << res.ArchiveFile << "\n";
-    out << (r.CentreKey.isEmpty() ? QString("Ключ центра не указан (--key): рабочее место будет выгружать данные незашифрованными.\n")
-                                  : "Выгрузки рабочего места будут зашифрованы для ключа центра " + TSeal::KeyId(r.CentreKey) + ".\n");
+    out << "Рабочее место " << r.WstGID << " введено в эксплуатацию. Файлы первого запуска:\n  " << res.ScriptFile
+        << "\n  " << res.ArchiveFile << "\n";
+    out << (r.CentreKey.isEmpty()
+                ? QString("Ключ центра не указан (--key): рабочее место будет выгружать данные незашифрованными.\n")
+                : "Выгрузки рабочего места будут зашифрованы для ключа центра " + TSeal::KeyId(r.CentreKey) + ".\n");
     return 0;
 }
 
@@ -162,15 +166,15 @@ int CentreReceive(const TCommandCall& call)
         try {
             const TReceiveResult r = receiver.Receive(file, TClock::Now());
             if (r.AlreadyReceived) {
-                out << "Файл " << QFileInfo(file).fileName() << " уже получен " << r.ReceivedAt.toString("dd.MM.yyyy hh:mm:ss")
-                    << "; ничего не изменено.\n";
+                out << "Файл " << QFileInfo(file).fileName() << " уже получен "
+                    << r.ReceivedAt.toString("dd.MM.yyyy hh:mm:ss") << "; ничего не изменено.\n";
                 continue;
             }
             QStringList rows;
             for (const auto& [table, n] : r.RowCounts)
                 rows << QString("%1 %2").arg(table).arg(n);
-            out << "Принят " << (r.Sealed ? "зашифрованный" : "незашифрованный") << " файл " << QFileInfo(file).fileName()
-                << ": рабочее место " << r.WstGID << ", период с "
+            out << "Принят " << (r.Sealed ? "зашифрованный" : "незашифрованный") << " файл "
+                << QFileInfo(file).fileName() << ": рабочее место " << r.WstGID << ", период с "
                 << TCentreStatus::ShownMoment(r.PeriodStart) << " по " << TCentreStatus::ShownMoment(r.PeriodEnd)
                 << "; строк: " << rows.join(", ") << "\n";
             for (const QString& note : r.Notes)
@@ -220,4 +224,3 @@ int CentreStatus(const TCommandCall& call)
     out << TCentreStatus::Text(TCentreStatus::Read(db));
     return 0;
 }
-

@@ -23,9 +23,10 @@ void CheckScriptText(const QString& what, const QString& text)
 {
     for (QChar c : text)
         if (c == ';' || c.category() == QChar::Other_Control)
-            throw AppException(QString("%1 \"%2\" содержит точку с запятой или управляющий символ; такой текст нельзя передать "
-                                       "в скрипте рабочего места")
-                                   .arg(what, text));
+            throw AppException(
+                QString("%1 \"%2\" содержит точку с запятой или управляющий символ; такой текст нельзя передать "
+                        "в скрипте рабочего места")
+                    .arg(what, text));
 }
 
 QString Fit(const char* table, const char* column, const QString& text)
@@ -49,7 +50,8 @@ TCommissionOperator TCentreCommission::ParseOperator(const QString& text, int de
         ok = ok && (op.Level == 0 || op.Level == 1);
     }
     if (!ok)
-        throw AppException(QString("Неверное описание оператора \"%1\": ожидается ИМЯ:ПАРОЛЬ[:УРОВЕНЬ], уровень 0 или 1").arg(text));
+        throw AppException(
+            QString("Неверное описание оператора \"%1\": ожидается ИМЯ:ПАРОЛЬ[:УРОВЕНЬ], уровень 0 или 1").arg(text));
     return op;
 }
 
@@ -77,7 +79,8 @@ TCommissionResult TCentreCommission::Commission(TPgConnection& db, const TCommis
     }
 
     TPgTransaction tr(db);
-    if (db.Exec("select 1 from CentreWorkstation where WstGID = $1 and Commissioned is not null", {r.WstGID}).Rows() > 0)
+    if (db.Exec("select 1 from CentreWorkstation where WstGID = $1 and Commissioned is not null", {r.WstGID}).Rows()
+        > 0)
         throw AppException(QString("Рабочее место %1 уже введено в эксплуатацию").arg(r.WstGID));
     const TPgResult hospital = db.Exec("select MU, HtpGID from Hospital where RgnWst = 0 and HspGID = $1", {r.HspGID});
     if (hospital.Rows() == 0)
@@ -105,43 +108,69 @@ TCommissionResult TCentreCommission::Commission(TPgConnection& db, const TCommis
     // Operators get the region's numbers (UserGID), one counter for the region.
     db.Exec("insert into CentreCounter (Name, LastValue) select 'UserGID', coalesce(max(UserGID), 0) from Operator "
             "on conflict (Name) do nothing");
-    QStringList script{"/*", TCentreBooks::ServiceInfo(r.WstGID, now) + QString::fromUtf8(" первый запуск рабочего места ") + wstName, "*/"};
-    script << QString("insert or replace into Hospital(HspGID, MU, HtpGID, CrDate, LastUpdate) values(%1, %2, %3, '%4', '%4');")
-                  .arg(r.HspGID).arg(Literal(mu), hospital.Value(0, 1).isNull() ? "null" : hospital.Value(0, 1).toString(), stamp);
+    QStringList script{
+        "/*", TCentreBooks::ServiceInfo(r.WstGID, now) + QString::fromUtf8(" первый запуск рабочего места ") + wstName,
+        "*/"};
+    script << QString("insert or replace into Hospital(HspGID, MU, HtpGID, CrDate, LastUpdate) values(%1, %2, %3, "
+                      "'%4', '%4');")
+                  .arg(r.HspGID)
+                  .arg(Literal(mu), hospital.Value(0, 1).isNull() ? "null" : hospital.Value(0, 1).toString(), stamp);
     if (r.BrgGID) {
-        script << QString("insert or replace into Brigade(BrgGID, BrgName, CrDate, LastUpdate) values(%1, %2, '%3', '%3');")
-                      .arg(r.BrgGID).arg(Literal(brigade), stamp);
+        script << QString(
+                      "insert or replace into Brigade(BrgGID, BrgName, CrDate, LastUpdate) values(%1, %2, '%3', '%3');")
+                      .arg(r.BrgGID)
+                      .arg(Literal(brigade), stamp);
         script << QString("delete from Brighsp where BrgGID = %1 and HspGID = %2;").arg(r.BrgGID).arg(r.HspGID);
         script << QString("insert into Brighsp(BrgGID, HspGID, CrDate, LastUpdate) values(%1, %2, '%3', '%3');")
-                      .arg(r.BrgGID).arg(r.HspGID).arg(stamp);
+                      .arg(r.BrgGID)
+                      .arg(r.HspGID)
+                      .arg(stamp);
     }
-    script << QString("insert or replace into Workstation(WstGID, WstName, WstRplDate, HspGID, BrgGID, CrDate, LastUpdate) "
-                      "values(%1, %2, null, %3, %4, '%5', '%5');")
-                  .arg(r.WstGID).arg(Literal(wstName)).arg(r.HspGID).arg(r.BrgGID ? QString::number(r.BrgGID) : "null", stamp);
+    script << QString(
+                  "insert or replace into Workstation(WstGID, WstName, WstRplDate, HspGID, BrgGID, CrDate, LastUpdate) "
+                  "values(%1, %2, null, %3, %4, '%5', '%5');")
+                  .arg(r.WstGID)
+                  .arg(Literal(wstName))
+                  .arg(r.HspGID)
+                  .arg(r.BrgGID ? QString::number(r.BrgGID) : "null", stamp);
     for (const TCommissionOperator& op : ops) {
-        const int userGID = db.Exec("update CentreCounter set LastValue = LastValue + 1 where Name = 'UserGID' returning LastValue")
-                                .Scalar().toInt();
+        const int userGID =
+            db.Exec("update CentreCounter set LastValue = LastValue + 1 where Name = 'UserGID' returning LastValue")
+                .Scalar()
+                .toInt();
         const QString hash = PasswordHashText(op.Password);
         db.Exec("insert into Operator (RgnWst, WstGID, UserGID, UserName, UserHash, UserLevel, CrDate, LastUpdate) "
                 "values (0, $1, $2, $3, $4, $5, $6, $6)",
                 {r.WstGID, userGID, op.Name, hash, op.Level, now});
         script << QString("insert into Operator(WstGID, UserGID, UserName, UserHash, UserLevel, CrDate, LastUpdate) "
                           "values(%1, %2, %3, '%4', %5, '%6', '%6');")
-                      .arg(r.WstGID).arg(userGID).arg(Literal(op.Name), hash).arg(op.Level).arg(stamp);
+                      .arg(r.WstGID)
+                      .arg(userGID)
+                      .arg(Literal(op.Name), hash)
+                      .arg(op.Level)
+                      .arg(stamp);
     }
     // The counters: the next document to hand out, and the last identifier handed out of the
     // register's tables (the registry import raises them). A workstation commissioned again
     // goes on after what the centre already holds from it.
     const auto maxOf = [&](const char* table, const char* column) {
-        return db.Exec(QString("select coalesce(max(%1), 0) from %2 where RgnWst = $1").arg(QLatin1String(column), QLatin1String(table)),
-                       {r.WstGID}).Scalar().toInt();
+        return db
+            .Exec(QString("select coalesce(max(%1), 0) from %2 where RgnWst = $1")
+                      .arg(QLatin1String(column), QLatin1String(table)),
+                  {r.WstGID})
+            .Scalar()
+            .toInt();
     };
     const int lastDocument = std::max(maxOf("Document", "DocLID"), maxOf("DeletedDocument", "DocLID"));
-    script << QString("insert or replace into SysTable(TableName, AutoIncVal) values('document', %1);").arg(lastDocument + 1);
-    const std::pair<const char*, const char*> counters[] = {{"Person", "PrnLID"}, {"Address", "AdrLID"}, {"City", "CityLID"},
-                                                           {"Street", "StrLID"}, {"Post", "PosLID"}, {"RegistrationArea", "AreaLID"}};
+    script << QString("insert or replace into SysTable(TableName, AutoIncVal) values('document', %1);")
+                  .arg(lastDocument + 1);
+    const std::pair<const char*, const char*> counters[] = {{"Person", "PrnLID"}, {"Address", "AdrLID"},
+                                                            {"City", "CityLID"},  {"Street", "StrLID"},
+                                                            {"Post", "PosLID"},   {"RegistrationArea", "AreaLID"}};
     for (const auto& [table, column] : counters)
-        script << QString("insert or replace into SysTable(TableName, AutoIncVal) values('%1', %2);").arg(QLatin1String(table)).arg(maxOf(table, column));
+        script << QString("insert or replace into SysTable(TableName, AutoIncVal) values('%1', %2);")
+                      .arg(QLatin1String(table))
+                      .arg(maxOf(table, column));
 
     // The centre's public key: every export of the workstation is sealed for the centre.
     if (!r.CentreKey.isEmpty())
@@ -151,7 +180,8 @@ TCommissionResult TCentreCommission::Commission(TPgConnection& db, const TCommis
     if (!QDir().mkpath(folder))
         throw EFileError(QString("Не удаётся создать папку \"%1\"").arg(folder));
     TCommissionResult result;
-    result.ScriptFile = QDir(folder).absoluteFilePath(TCentreBooks::ServiceInfo(r.WstGID, now) + QString::fromUtf8("_первый_запуск.sql"));
+    result.ScriptFile = QDir(folder).absoluteFilePath(TCentreBooks::ServiceInfo(r.WstGID, now)
+                                                      + QString::fromUtf8("_первый_запуск.sql"));
     QSaveFile f(result.ScriptFile);
     if (!f.open(QIODevice::WriteOnly) || f.write((script.join('\n') + '\n').toUtf8()) < 0 || !f.commit())
         throw EFileError(QString("Не удаётся записать файл \"%1\"").arg(result.ScriptFile));

@@ -21,7 +21,7 @@ struct TCommissionRequest {
     int BrgGID = 0; // 0: none
     QString Name;
     QList<TCommissionOperator> Operators; // the administrator first
-    QByteArray CentreKey; // the centre's public key for sealed exports; empty: none
+    QByteArray CentreKey;                 // the centre's public key for sealed exports; empty: none
 };
 
 struct TCommissionResult {

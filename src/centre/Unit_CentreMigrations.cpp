@@ -21,7 +21,10 @@ const std::vector<TCentreMigration>& TCentreMigrations::List()
     return steps;
 }
 
-int TCentreMigrations::CurrentVersion() { return List().back().Version; }
+int TCentreMigrations::CurrentVersion()
+{
+    return List().back().Version;
+}
 
 QString TCentreMigrations::CreateStatement()
 {
@@ -47,16 +50,18 @@ QStringList TCentreMigrations::Run(TPgConnection& db)
     db.Exec(CreateStatement());
     const int version = Version(db);
     if (version > CurrentVersion())
-        throw AppException(QString("Региональная база данных \"%1\" обновлена более новой версией velta-centre (версия %2, "
-                                   "эта программа знает версии до %3); она оставлена без изменений.")
-                               .arg(db.DatabaseName())
-                               .arg(version)
-                               .arg(CurrentVersion()));
+        throw AppException(
+            QString("Региональная база данных \"%1\" обновлена более новой версией velta-centre (версия %2, "
+                    "эта программа знает версии до %3); она оставлена без изменений.")
+                .arg(db.DatabaseName())
+                .arg(version)
+                .arg(CurrentVersion()));
     QStringList names;
     for (const TCentreMigration& m : List())
         if (m.Version > version) {
             m.Apply(db);
-            db.Exec("insert into CentreMigration(Version, Name) values($1, $2)", {m.Version, QString::fromLatin1(m.Name)});
+            db.Exec("insert into CentreMigration(Version, Name) values($1, $2)",
+                    {m.Version, QString::fromLatin1(m.Name)});
             names << QString::fromLatin1(m.Name);
         }
     t.Commit();

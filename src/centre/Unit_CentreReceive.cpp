@@ -22,11 +22,17 @@
 
 namespace {
 
-QString L(const char* s) { return QString::fromLatin1(s); }
+QString L(const char* s)
+{
+    return QString::fromLatin1(s);
+}
 
 // The document tables and their diagnosis tables: a sheet or card received replaces the
 // diagnoses of its document.
-struct TDocPair { const char* sheet; const char* diag; };
+struct TDocPair {
+    const char* sheet;
+    const char* diag;
+};
 const TDocPair kDocPairs[] = {{"PrimaryInspection", "PrimDiag"}, {"ScriningCard", "MapDiag"}};
 const char* const kDocumentTables[] = {"Document", "PrimaryInspection", "ScriningCard", "PrimDiag", "MapDiag"};
 
@@ -86,7 +92,8 @@ int StageRows(TPgConnection& db, const TTableDef& t, const QString& file, const 
 {
     sqlite3* raw = nullptr;
     // The file is this run's own: no other thread touches it, so no locking per call.
-    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr)
+        != SQLITE_OK) {
         std::unique_ptr<sqlite3, TSqliteCloser> closer(raw);
         throw ERplException(QString("таблица %1 не читается").arg(L(t.name)));
     }
@@ -100,7 +107,8 @@ int StageRows(TPgConnection& db, const TTableDef& t, const QString& file, const 
     const QByteArray sql = QString("select %1 from \"%2\"").arg(quoted.join(", "), tableInFile).toUtf8();
     sqlite3_stmt* rawStmt = nullptr;
     if (sqlite3_prepare_v2(src.get(), sql.constData(), int(sql.size()), &rawStmt, nullptr) != SQLITE_OK)
-        throw ERplException(QString("таблица %1 не читается: %2").arg(L(t.name), QString::fromUtf8(sqlite3_errmsg(src.get()))));
+        throw ERplException(
+            QString("таблица %1 не читается: %2").arg(L(t.name), QString::fromUtf8(sqlite3_errmsg(src.get()))));
     std::unique_ptr<sqlite3_stmt, TStmtCloser> stmt(rawStmt);
 
     const int n = int(t.columns.size());
@@ -159,7 +167,8 @@ int StageRows(TPgConnection& db, const TTableDef& t, const QString& file, const 
 
 QString DeletedFilter(const QString& alias)
 {
-    return QString("not exists (select 1 from DeletedDocument x where x.RgnWst = %1.RgnWst and x.DocLID = %1.DocLID)").arg(alias);
+    return QString("not exists (select 1 from DeletedDocument x where x.RgnWst = %1.RgnWst and x.DocLID = %1.DocLID)")
+        .arg(alias);
 }
 
 // Moves the staged rows of a keyed table into the table: new keys are added, a known key is
@@ -222,8 +231,9 @@ TReceiveResult TCentreReceiver::Receive(const QString& file, const QDateTime& no
     QStringList entries;
     if (!TArchiver::EntryNames(file, entries)) {
         if (QFileInfo(volumes.last()).size() == TArchiver::VolumeSize)
-            throw ERplException(Refused(file, QString("не найден следующий том архива %1")
-                                                  .arg(QFileInfo(TArchiver::VolumeName(file, int(volumes.size()) + 1)).fileName())));
+            throw ERplException(
+                Refused(file, QString("не найден следующий том архива %1")
+                                  .arg(QFileInfo(TArchiver::VolumeName(file, int(volumes.size()) + 1)).fileName())));
         throw ERplException(Refused(file, "архив повреждён или не является ZIP-архивом"));
     }
     for (const QString& e : entries)
@@ -240,14 +250,15 @@ TReceiveResult TCentreReceiver::Receive(const QString& file, const QDateTime& no
     const QString wholeComment = TArchiver::ReadWholeComment(file);
     result.Sealed = TSealedArchive::IsSealed(wholeComment);
     if (result.Sealed && m_keys.SecretKey.isEmpty())
-        throw ERplException(Refused(file, "архив зашифрован для центра, а секретный ключ центра не указан (--key ФАЙЛ)"));
+        throw ERplException(
+            Refused(file, "архив зашифрован для центра, а секретный ключ центра не указан (--key ФАЙЛ)"));
     if (!result.Sealed && m_requireSealed)
         throw ERplException(Refused(file, "архив не зашифрован, а центр принимает только зашифрованные архивы"));
 
     const QString content = ContentHash(volumes);
     const auto receivedBefore = [&] {
-        const TPgResult earlier =
-            m_db.Exec("select to_char(ReceivedAt, 'YYYY-MM-DD HH24:MI:SS') from CentreArchive where Content = $1", {content});
+        const TPgResult earlier = m_db.Exec(
+            "select to_char(ReceivedAt, 'YYYY-MM-DD HH24:MI:SS') from CentreArchive where Content = $1", {content});
         if (earlier.Rows() == 0)
             return false;
         result.AlreadyReceived = true;
@@ -272,7 +283,11 @@ TReceiveResult TCentreReceiver::Receive(const QString& file, const QDateTime& no
     } catch (const ERplException& e) {
         throw ERplException(Refused(file, e.Message()));
     }
-    struct TStaged { const TTableDef* table; QString file, tableInFile; TTableFile::TColumnMatch match; };
+    struct TStaged {
+        const TTableDef* table;
+        QString file, tableInFile;
+        TTableFile::TColumnMatch match;
+    };
     std::vector<TStaged> staged;
     for (const QString& e : entries) {
         if (!e.endsWith(".db", Qt::CaseInsensitive))
@@ -290,11 +305,14 @@ TReceiveResult TCentreReceiver::Receive(const QString& file, const QDateTime& no
         }
         s.match = TTableFile::MatchColumns(columns, TSchema::ColumnNames(L(t->name)), TTableFile::KeyColumns(*t));
         if (!s.match.Ok())
-            throw ERplException(Refused(file, QString("в таблице %1 нет ключевого поля %2").arg(base, s.match.MissingKeys.join(", "))));
+            throw ERplException(
+                Refused(file, QString("в таблице %1 нет ключевого поля %2").arg(base, s.match.MissingKeys.join(", "))));
         if (!s.match.Extra.isEmpty())
-            result.Notes << QString("%1: поля %2 неизвестны центру и не приняты").arg(L(t->name), s.match.Extra.join(", "));
+            result.Notes
+                << QString("%1: поля %2 неизвестны центру и не приняты").arg(L(t->name), s.match.Extra.join(", "));
         if (!s.match.Missing.isEmpty())
-            result.Notes << QString("%1: полей %2 нет в архиве, они записаны пустыми").arg(L(t->name), s.match.Missing.join(", "));
+            result.Notes << QString("%1: полей %2 нет в архиве, они записаны пустыми")
+                                .arg(L(t->name), s.match.Missing.join(", "));
         // A table named twice in the export list travels once.
         if (std::none_of(staged.begin(), staged.end(), [&](const TStaged& x) { return x.table == t; }))
             staged.push_back(s);
@@ -313,29 +331,37 @@ TReceiveResult TCentreReceiver::Receive(const QString& file, const QDateTime& no
         // others go through a staging table and the LastUpdate rule. Decided before any write.
         std::map<QString, bool> empty;
         for (const TTableDef& t : TSchema::Tables())
-            empty[L(t.name)] = m_db.Exec(QString("select not exists (select 1 from %1 where RgnWst = $1)").arg(L(t.name)), {wst})
-                                   .Scalar().toString() == "t";
+            empty[L(t.name)] =
+                m_db.Exec(QString("select not exists (select 1 from %1 where RgnWst = $1)").arg(L(t.name)), {wst})
+                    .Scalar()
+                    .toString()
+                == "t";
         std::map<QString, const TStaged*> present;
         for (const TStaged& s : staged)
             present[L(s.table->name)] = &s;
         const auto stage = [&](const QString& name) {
             m_db.Exec(QString("create temp table stage_%1 (like %1) on commit drop").arg(name));
             if (const TStaged* s = present[name])
-                result.RowCounts.append({name, StageRows(m_db, *s->table, s->file, s->tableInFile, wst, "stage_" + name, s->match)});
+                result.RowCounts.append(
+                    {name, StageRows(m_db, *s->table, s->file, s->tableInFile, wst, "stage_" + name, s->match)});
         };
         const auto copyDirect = [&](const QString& name) {
             if (const TStaged* s = present[name])
-                result.RowCounts.append({name, StageRows(m_db, *s->table, s->file, s->tableInFile, wst, name, s->match)});
+                result.RowCounts.append(
+                    {name, StageRows(m_db, *s->table, s->file, s->tableInFile, wst, name, s->match)});
         };
 
         // Deletions first: what they name goes, and stays gone whatever else arrives.
         stage("DeletedDocument");
         m_db.Exec(MergeStatement(*TSchema::Table("DeletedDocument")));
         for (const char* t : kDocumentTables)
-            m_db.Exec(QString("delete from %1 d using stage_DeletedDocument x where d.RgnWst = $1 and d.DocLID = x.DocLID").arg(L(t)),
-                      {wst});
+            m_db.Exec(
+                QString("delete from %1 d using stage_DeletedDocument x where d.RgnWst = $1 and d.DocLID = x.DocLID")
+                    .arg(L(t)),
+                {wst});
         const bool noDeletions =
-            m_db.Exec("select not exists (select 1 from DeletedDocument where RgnWst = $1)", {wst}).Scalar().toString() == "t";
+            m_db.Exec("select not exists (select 1 from DeletedDocument where RgnWst = $1)", {wst}).Scalar().toString()
+            == "t";
         const auto direct = [&](const QString& name) {
             return empty[name] && TSchema::Table(name)->primaryKey && (!IsDocumentTable(name) || noDeletions);
         };
@@ -383,7 +409,9 @@ TReceiveResult TCentreReceiver::Receive(const QString& file, const QDateTime& no
                               "and not exists (select 1 from %2 p where p.RgnWst = s.RgnWst and p.DocLID = s.DocLID "
                               "and p.LastUpdate >= s.LastUpdate)")
                           .arg(applied, diag, inArchive, DeletedFilter("s")));
-            m_db.Exec(QString("delete from %1 p using %2 a where p.RgnWst = $1 and p.DocLID = a.DocLID").arg(diag, applied), {wst});
+            m_db.Exec(
+                QString("delete from %1 p using %2 a where p.RgnWst = $1 and p.DocLID = a.DocLID").arg(diag, applied),
+                {wst});
             const QStringList cols = ColumnList(*TSchema::Table(diag));
             m_db.Exec(QString("insert into %1 (%2) select s.%3 from stage_%1 s join %4 a on a.DocLID = s.DocLID")
                           .arg(diag, cols.join(", "), cols.join(", s."), applied));
@@ -393,13 +421,16 @@ TReceiveResult TCentreReceiver::Receive(const QString& file, const QDateTime& no
                   "values ($1, $2, $3, $4, $5) on conflict (WstGID) do nothing",
                   {wst, QVariant(), QVariant(), QVariant(), now});
         if (present[L("Workstation")])
-            m_db.Exec("update CentreWorkstation c set WstName = coalesce(c.WstName, w.WstName), HspGID = coalesce(c.HspGID, w.HspGID), "
-                      "BrgGID = coalesce(c.BrgGID, w.BrgGID) from Workstation w where c.WstGID = $1 and w.RgnWst = $1 and w.WstGID = $1",
+            m_db.Exec("update CentreWorkstation c set WstName = coalesce(c.WstName, w.WstName), HspGID = "
+                      "coalesce(c.HspGID, w.HspGID), "
+                      "BrgGID = coalesce(c.BrgGID, w.BrgGID) from Workstation w where c.WstGID = $1 and w.RgnWst = $1 "
+                      "and w.WstGID = $1",
                       {wst});
         QJsonObject counts;
         for (const auto& [table, rows] : result.RowCounts)
             counts[table] = rows;
-        m_db.Exec("insert into CentreArchive (WstGID, FileName, PeriodStart, PeriodEnd, ReceivedAt, RowCounts, Content, Sealed) "
+        m_db.Exec("insert into CentreArchive (WstGID, FileName, PeriodStart, PeriodEnd, ReceivedAt, RowCounts, "
+                  "Content, Sealed) "
                   "values ($1, $2, $3, $4, $5, $6, $7, $8)",
                   {wst, QFileInfo(file).fileName(), start, end, now,
                    QString::fromUtf8(QJsonDocument(counts).toJson(QJsonDocument::Compact)), content, result.Sealed});

@@ -17,10 +17,10 @@ struct TReceiveResult {
     bool AlreadyReceived = false;
     int WstGID = 0;
     QDateTime PeriodStart, PeriodEnd;
-    QDateTime ReceivedAt; // of the earlier receipt when AlreadyReceived
+    QDateTime ReceivedAt;                     // of the earlier receipt when AlreadyReceived
     QList<std::pair<QString, int>> RowCounts; // rows per table file of the archive
-    bool Sealed = false; // the archive was sealed for the centre
-    QString Format;      // the archive's exchange format ("1.0" before it was versioned)
+    bool Sealed = false;                      // the archive was sealed for the centre
+    QString Format;                           // the archive's exchange format ("1.0" before it was versioned)
     // What the centre passed over or filled in: columns it does not know, columns the archive
     // lacks (one line per table).
     QStringList Notes;

@@ -4,9 +4,9 @@
 #include <QSqlField>
 
 TCentreReportDb::TCentreReportDb(TPgConnection& db, QList<int> workstations)
-    : m_db(db), m_workstations(std::move(workstations))
-{
-}
+    : m_db(db),
+      m_workstations(std::move(workstations))
+{}
 
 QString TCentreReportDb::Numbered(const QString& sql, const QVariantMap& bindings, QVariantList& values)
 {
@@ -61,9 +61,7 @@ QStringList TCentreReportDb::StatementSettings()
     // joins, in the order the statement writes them (each table joined by its full key to one
     // before it), and the memory to sort the period's documents, for this statement alone.
     return {
-        "set local enable_nestloop = off",
-        "set local join_collapse_limit = 1",
-        "set local work_mem = '256MB'",
+        "set local enable_nestloop = off", "set local join_collapse_limit = 1", "set local work_mem = '256MB'",
         "set local jit = off",
         // Groups by patient are read in the order of the documents' index, not hashed: half a
         // million patients' groups in a hash table cost twice the ordered pass.
@@ -115,17 +113,27 @@ QString TCentreReportDb::DaysBetween(const QString& later, const QString& earlie
 }
 
 // A fraction cast to integer rounds in PostgreSQL; the workstation's cast truncates.
-QString TCentreReportDb::Truncated(const QString& expr) const { return QString("cast(trunc(%1) as integer)").arg(expr); }
+QString TCentreReportDb::Truncated(const QString& expr) const
+{
+    return QString("cast(trunc(%1) as integer)").arg(expr);
+}
 
-QString TCentreReportDb::Fold(const QString& expr) { return QString("upper(cast(%1 as text) collate \"und-x-icu\")").arg(expr); }
+QString TCentreReportDb::Fold(const QString& expr)
+{
+    return QString("upper(cast(%1 as text) collate \"und-x-icu\")").arg(expr);
+}
 
 // The workstation compares upper-cased texts code point by code point.
-QString TCentreReportDb::SortKey(const QString& column) const { return Fold(column) + " collate \"C\""; }
+QString TCentreReportDb::SortKey(const QString& column) const
+{
+    return Fold(column) + " collate \"C\"";
+}
 
 QString TCentreReportDb::WholeCodeBetween(const QString& column, const QString& lo, const QString& hi) const
 {
     // The cast alone would fail on a code that is not a number: test the writing first.
-    return QString("(case when %1 ~ '^(0|-?[1-9][0-9]{0,17})$' then cast(%1 as bigint) between %2 and %3 else false end)")
+    return QString(
+               "(case when %1 ~ '^(0|-?[1-9][0-9]{0,17})$' then cast(%1 as bigint) between %2 and %3 else false end)")
         .arg(column, lo, hi);
 }
 
@@ -146,7 +154,10 @@ QString TCentreReportDb::FirstOfEach(const QString& columns, const QString& part
     return QString("select distinct on (%2) %1 %4 order by %5, %3").arg(columns, partition, order, fromWhere, groups);
 }
 
-QString TCentreReportDb::Key(const QString& alias) const { return alias + ".RgnWst, "; }
+QString TCentreReportDb::Key(const QString& alias) const
+{
+    return alias + ".RgnWst, ";
+}
 
 // The workstation's number above the 32 bits of the local identifier.
 QString TCentreReportDb::RowIdentity(const QString& alias, const QString& column) const

@@ -10,7 +10,10 @@ QString HospitalName(TPgConnection& db, int hspGID)
     return name.isEmpty() ? QString("ЛПУ %1").arg(hspGID) : name;
 }
 
-TCentreReportScope TCentreReportScope::Region() { return {{}, QStringLiteral("Регион")}; }
+TCentreReportScope TCentreReportScope::Region()
+{
+    return {{}, QStringLiteral("Регион")};
+}
 
 TCentreReportScope TCentreReportScope::Hospital(TPgConnection& db, int hspGID)
 {

@@ -4,19 +4,29 @@
 #include "centre/Unit_PgConnection.h"
 
 namespace {
-bool Same(const char* a, const char* b) { return QString::fromLatin1(a).compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
+bool Same(const char* a, const char* b)
+{
+    return QString::fromLatin1(a).compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
 }
+} // namespace
 
 QString TCentreSchema::PgType(const TColumnDef& c)
 {
     switch (c.type) {
-    case TColumnType::Integer: return "integer";
-    case TColumnType::SmallInt: return "smallint";
-    case TColumnType::Boolean: return "smallint";
-    case TColumnType::Real: return "double precision";
-    case TColumnType::Date: return "date";
-    case TColumnType::DateTime: return "timestamp";
-    case TColumnType::Text: return QString("varchar(%1)").arg(c.width);
+    case TColumnType::Integer:
+        return "integer";
+    case TColumnType::SmallInt:
+        return "smallint";
+    case TColumnType::Boolean:
+        return "smallint";
+    case TColumnType::Real:
+        return "double precision";
+    case TColumnType::Date:
+        return "date";
+    case TColumnType::DateTime:
+        return "timestamp";
+    case TColumnType::Text:
+        return QString("varchar(%1)").arg(c.width);
     }
     return "text";
 }
@@ -82,8 +92,9 @@ bool TCentreSchema::Exists(TPgConnection& db)
 void TCentreSchema::Create(TPgConnection& db)
 {
     if (Exists(db))
-        throw EPgError(QString("В базе данных \"%1\" уже есть таблицы регионального центра; она оставлена без изменений.")
-                           .arg(db.DatabaseName()));
+        throw EPgError(
+            QString("В базе данных \"%1\" уже есть таблицы регионального центра; она оставлена без изменений.")
+                .arg(db.DatabaseName()));
     TPgTransaction t(db);
     CreateTables(db);
     t.Commit();

@@ -6,9 +6,15 @@
 #include <map>
 
 namespace {
-QDateTime Moment(const QVariant& v) { return QDateTime::fromString(v.toString(), "yyyy-MM-dd hh:mm:ss"); }
-QString Shown(const QDateTime& m) { return TCentreStatus::ShownMoment(m); }
+QDateTime Moment(const QVariant& v)
+{
+    return QDateTime::fromString(v.toString(), "yyyy-MM-dd hh:mm:ss");
 }
+QString Shown(const QDateTime& m)
+{
+    return TCentreStatus::ShownMoment(m);
+}
+} // namespace
 
 QString TCentreStatus::ShownMoment(const QDateTime& m)
 {
@@ -32,9 +38,10 @@ QList<TWorkstationStatus> TCentreStatus::Read(TPgConnection& db)
         s.Commissioned = w.Value(i, 3).toString() == "t";
     }
     // Gaps: periods in their order; a period starting after everything received before it ends.
-    const TPgResult a = db.Exec("select WstGID, to_char(PeriodStart, 'YYYY-MM-DD HH24:MI:SS'), to_char(PeriodEnd, 'YYYY-MM-DD HH24:MI:SS'), "
-                                "to_char(ReceivedAt, 'YYYY-MM-DD HH24:MI:SS'), RowCounts, ArcID, Sealed from CentreArchive "
-                                "order by WstGID, PeriodStart, PeriodEnd");
+    const TPgResult a = db.Exec(
+        "select WstGID, to_char(PeriodStart, 'YYYY-MM-DD HH24:MI:SS'), to_char(PeriodEnd, 'YYYY-MM-DD HH24:MI:SS'), "
+        "to_char(ReceivedAt, 'YYYY-MM-DD HH24:MI:SS'), RowCounts, ArcID, Sealed from CentreArchive "
+        "order by WstGID, PeriodStart, PeriodEnd");
     std::map<int, QDateTime> covered;
     std::map<int, int> lastArc;
     for (int i = 0; i < a.Rows(); ++i) {

@@ -15,7 +15,7 @@ struct TWorkstationStatus {
     QDateTime LastStart, LastEnd, LastReceived;
     QString LastRows; // "Person 3, Document 5, ..."
     bool LastSealed = false;
-    int Unsealed = 0; // archives received that were not sealed for the centre
+    int Unsealed = 0;                            // archives received that were not sealed for the centre
     QList<std::pair<QDateTime, QDateTime>> Gaps; // periods no archive covers
 };
 

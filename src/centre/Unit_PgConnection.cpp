@@ -31,11 +31,16 @@ using TResultPtr = std::unique_ptr<PGresult, TResultCloser>;
 QByteArray ParamText(const QVariant& v)
 {
     switch (v.typeId()) {
-    case QMetaType::QDate: return v.toDate().toString(Qt::ISODate).toUtf8();
-    case QMetaType::QDateTime: return v.toDateTime().toString("yyyy-MM-dd hh:mm:ss").toUtf8();
-    case QMetaType::Bool: return v.toBool() ? "true" : "false";
-    case QMetaType::Double: return QByteArray::number(v.toDouble(), 'g', 17);
-    default: return v.toString().toUtf8();
+    case QMetaType::QDate:
+        return v.toDate().toString(Qt::ISODate).toUtf8();
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString("yyyy-MM-dd hh:mm:ss").toUtf8();
+    case QMetaType::Bool:
+        return v.toBool() ? "true" : "false";
+    case QMetaType::Double:
+        return QByteArray::number(v.toDouble(), 'g', 17);
+    default:
+        return v.toString().toUtf8();
     }
 }
 
@@ -100,7 +105,8 @@ TPgConnection::TPgConnection(const QString& conninfo) : d(std::make_unique<TImpl
     }
     PQsetClientEncoding(d->conn, "UTF8");
     // Notices (a table that already exists ...) are not the operator's business.
-    PQsetNoticeProcessor(d->conn, [](void*, const char*) {}, nullptr);
+    PQsetNoticeProcessor(
+        d->conn, [](void*, const char*) {}, nullptr);
 }
 
 TPgConnection::~TPgConnection()
@@ -207,11 +213,20 @@ template <class Buffer> void AppendEscaped(Buffer& line, const char* text, qsize
     for (const char* p = text; p < end; ++p) {
         const char* escaped;
         switch (*p) {
-        case '\\': escaped = "\\\\"; break;
-        case '\t': escaped = "\\t"; break;
-        case '\n': escaped = "\\n"; break;
-        case '\r': escaped = "\\r"; break;
-        default: continue;
+        case '\\':
+            escaped = "\\\\";
+            break;
+        case '\t':
+            escaped = "\\t";
+            break;
+        case '\n':
+            escaped = "\\n";
+            break;
+        case '\r':
+            escaped = "\\r";
+            break;
+        default:
+            continue;
         }
         line.append(run, p - run);
         line.append(escaped, 2);
@@ -282,7 +297,8 @@ void TPgConnection::Flush(bool force)
     if (d->copyBuffer.empty() || (!force && qsizetype(d->copyBuffer.size()) < kCopyChunk))
         return;
     if (PQputCopyData(d->conn, d->copyBuffer.data(), int(d->copyBuffer.size())) != 1)
-        throw EPgError(QString("Ошибка базы данных при записи в таблицу %1: %2").arg(d->copyTable, ServerText(d->conn)));
+        throw EPgError(
+            QString("Ошибка базы данных при записи в таблицу %1: %2").arg(d->copyTable, ServerText(d->conn)));
     d->copyBuffer.clear();
 }
 
@@ -291,7 +307,8 @@ qint64 TPgConnection::CopyEnd()
     Flush(true);
     d->copying = false;
     if (PQputCopyEnd(d->conn, nullptr) != 1)
-        throw EPgError(QString("Ошибка базы данных при записи в таблицу %1: %2").arg(d->copyTable, ServerText(d->conn)));
+        throw EPgError(
+            QString("Ошибка базы данных при записи в таблицу %1: %2").arg(d->copyTable, ServerText(d->conn)));
     QString error, state;
     while (PGresult* r = PQgetResult(d->conn)) {
         if (PQresultStatus(r) != PGRES_COMMAND_OK && error.isEmpty()) {

@@ -14,8 +14,11 @@
 class EPgError : public EDatabaseError {
 public:
     EPgError(const QString& message, QString sqlState = QString())
-        : EDatabaseError(message), m_sqlState(std::move(sqlState)) {}
+        : EDatabaseError(message),
+          m_sqlState(std::move(sqlState))
+    {}
     const QString& SqlState() const { return m_sqlState; }
+
 private:
     QString m_sqlState;
 };
@@ -90,10 +93,19 @@ private:
 class TPgTransaction {
 public:
     explicit TPgTransaction(TPgConnection& c) : m_c(c) { m_c.Begin(); }
-    ~TPgTransaction() { if (!m_done) m_c.Rollback(); }
-    void Commit() { m_c.Commit(); m_done = true; }
+    ~TPgTransaction()
+    {
+        if (!m_done)
+            m_c.Rollback();
+    }
+    void Commit()
+    {
+        m_c.Commit();
+        m_done = true;
+    }
     TPgTransaction(const TPgTransaction&) = delete;
     TPgTransaction& operator=(const TPgTransaction&) = delete;
+
 private:
     TPgConnection& m_c;
     bool m_done = false;

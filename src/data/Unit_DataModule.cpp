@@ -12,7 +12,6 @@
 namespace {
 TDM* g_dm = nullptr;
 
-
 // Table and column names cannot be bound: accept only those of the workstation schema.
 void RequireKnownColumn(const QString& table, const QString& field)
 {
@@ -38,7 +37,10 @@ bool RunLookup(QSqlQuery& q, const char* param, const QVariant& value)
 }
 } // namespace
 
-TDM* DM() { return g_dm; }
+TDM* DM()
+{
+    return g_dm;
+}
 
 void OpenMainDatabase()
 {
@@ -106,7 +108,8 @@ void TDM::CloseDatabase()
 
 void TDM::PrepareLookups()
 {
-    m_address.reset(NewLookup(m_db, "select adrhousnum, adrroomnum, citylid, strlid from address a where a.adrlid = :AdrLID"));
+    m_address.reset(
+        NewLookup(m_db, "select adrhousnum, adrroomnum, citylid, strlid from address a where a.adrlid = :AdrLID"));
     m_city.reset(NewLookup(m_db, "select cityname, citysoato, reggid from city where citylid = :citylid"));
     m_region.reset(NewLookup(m_db, "select RegName from Region where RegGID = :RegGid"));
     m_street.reset(NewLookup(m_db, "select strname from street where strlid = :strlid"));
@@ -175,9 +178,9 @@ void TDM::ReadCurrentPerson()
     m_current = TPersonRow();
     if (m_personRow < 0)
         return;
-    QVariant* fields[] = {&m_current.PersonLID, &m_current.SurName, &m_current.Name, &m_current.SecName,
-                          &m_current.Sex, &m_current.Birthday, &m_current.MdnName, &m_current.sqlPersonpaspor,
-                          &m_current.AdrLID, &m_current.Phone, &m_current.AreaLID, &m_current.PosLID};
+    QVariant* fields[] = {&m_current.PersonLID, &m_current.SurName,  &m_current.Name,    &m_current.SecName,
+                          &m_current.Sex,       &m_current.Birthday, &m_current.MdnName, &m_current.sqlPersonpaspor,
+                          &m_current.AdrLID,    &m_current.Phone,    &m_current.AreaLID, &m_current.PosLID};
     for (int i = 0; i < 12; ++i)
         *fields[i] = m_person->Value(m_personRow, i);
 }
@@ -217,7 +220,8 @@ void TDM::RefreshPersonDetails()
 
     if (RunLookup(*m_job, ":PosLID", p.PosLID))
         m_details.JobName = m_job->value(0);
-    for (QSqlQuery* q : {m_area.get(), m_lpu.get(), m_address.get(), m_city.get(), m_region.get(), m_street.get(), m_job.get()})
+    for (QSqlQuery* q :
+         {m_area.get(), m_lpu.get(), m_address.get(), m_city.get(), m_region.get(), m_street.get(), m_job.get()})
         q->finish();
 }
 
@@ -225,7 +229,8 @@ namespace {
 void LoadDocumentList(QSqlDatabase& db, QSqlQueryModel& model, int kind, const QVariant& prnLID)
 {
     QSqlQuery q(db);
-    TDatabase::Prepare(q, "select * from document where PrnLID = :PrnLID and dtpgid = :DtpGID order by LastUpdate desc");
+    TDatabase::Prepare(q,
+                       "select * from document where PrnLID = :PrnLID and dtpgid = :DtpGID order by LastUpdate desc");
     q.bindValue(":PrnLID", prnLID);
     q.bindValue(":DtpGID", kind);
     TDatabase::Exec(q);
@@ -233,10 +238,16 @@ void LoadDocumentList(QSqlDatabase& db, QSqlQueryModel& model, int kind, const Q
     while (model.canFetchMore())
         model.fetchMore();
 }
-}
+} // namespace
 
-void TDM::LoadSheetList(const QVariant& prnLID) { LoadDocumentList(m_db, *m_list, 1, prnLID); }
-void TDM::LoadCardList(const QVariant& prnLID) { LoadDocumentList(m_db, *m_card, 2, prnLID); }
+void TDM::LoadSheetList(const QVariant& prnLID)
+{
+    LoadDocumentList(m_db, *m_list, 1, prnLID);
+}
+void TDM::LoadCardList(const QVariant& prnLID)
+{
+    LoadDocumentList(m_db, *m_card, 2, prnLID);
+}
 
 void TDM::LookupMedicine(const QVariant& mprGID)
 {
@@ -246,7 +257,10 @@ void TDM::LookupMedicine(const QVariant& mprGID)
     TDatabase::Exec(*m_sql);
 }
 
-int TDM::GetNextID(const QString& table, const QString& field) { return GetNextID(m_db, table, field); }
+int TDM::GetNextID(const QString& table, const QString& field)
+{
+    return GetNextID(m_db, table, field);
+}
 
 int TDM::GetNextID(QSqlDatabase& db, const QString& table, const QString& field)
 {
@@ -329,9 +343,9 @@ void TDM::EnsureIndex(QSqlDatabase& db, const QString& table, const QString& nam
         for (const QString& c : cols)
             parts << c.trimmed();
         QSqlQuery q(db);
-        TDatabase::Exec(q, QString("create %1index if not exists \"%2\" on %3 (%4)")
-                               .arg((options & ixUnique) ? "unique " : "", QString(name).remove('"'), table,
-                                    parts.join(", ")));
+        TDatabase::Exec(
+            q, QString("create %1index if not exists \"%2\" on %3 (%4)")
+                   .arg((options & ixUnique) ? "unique " : "", QString(name).remove('"'), table, parts.join(", ")));
     } catch (const std::exception&) {
         // The table stays usable without the index.
     }
@@ -374,10 +388,16 @@ int ScalarInt(QSqlDatabase& db, const QString& sql, const QVariant& bind = QVari
     return q.next() ? q.value(0).toInt() : 0;
 }
 const char* const kPersonOrder = TPersonListModel::OrderBy();
-}
+} // namespace
 
-int TDM::CountPersons() { return ScalarInt(m_db, "select count(*) from person"); }
-int TDM::CountDocuments(int dtpGID) { return ScalarInt(m_db, "select count(*) from document where dtpgid = ?", dtpGID); }
+int TDM::CountPersons()
+{
+    return ScalarInt(m_db, "select count(*) from person");
+}
+int TDM::CountDocuments(int dtpGID)
+{
+    return ScalarInt(m_db, "select count(*) from document where dtpgid = ?", dtpGID);
+}
 
 // The position of a patient in the list: the patients whose surname sorts before his, then
 // his place among those of the same surname (few), in the list's own order.
@@ -406,8 +426,8 @@ int TDM::LocatePersonRow(const QString& prefix)
     QSqlQuery q(m_db);
     // Names are stored upper-cased, so the typed text is too (Cyrillic included); the first
     // surname not sorting before it is the first one that can begin with it.
-    TDatabase::Prepare(q, QString("select PrnLID, PrnSurName from person where PrnSurName >= ?") + kPersonOrder +
-                              " limit 1");
+    TDatabase::Prepare(q, QString("select PrnLID, PrnSurName from person where PrnSurName >= ?") + kPersonOrder
+                              + " limit 1");
     q.bindValue(0, TDatabase::Fold(prefix));
     TDatabase::Exec(q);
     if (!q.next() || !q.value(1).toString().startsWith(prefix, Qt::CaseInsensitive))
@@ -418,8 +438,8 @@ int TDM::LocatePersonRow(const QString& prefix)
 int TDM::LocatePersonByPaspor(const QString& paspor)
 {
     QSqlQuery q(m_db);
-    TDatabase::Prepare(q, QString("select PrnLID, PrnSurName from person where paspor = ? collate binary") + kPersonOrder +
-                              " limit 1");
+    TDatabase::Prepare(q, QString("select PrnLID, PrnSurName from person where paspor = ? collate binary")
+                              + kPersonOrder + " limit 1");
     q.bindValue(0, paspor);
     TDatabase::Exec(q);
     return q.next() ? RowOfPerson(q.value(0), q.value(1)) : -1;
@@ -461,7 +481,8 @@ int TDM::FindPersonRow(const TPersonSearch& s)
         values << s.Number << s.Number;
     }
     QSqlQuery q(m_db);
-    TDatabase::Prepare(q, "select PrnLID, PrnSurName from person where " + where.join(" and ") + kPersonOrder + " limit 1");
+    TDatabase::Prepare(q, "select PrnLID, PrnSurName from person where " + where.join(" and ") + kPersonOrder
+                              + " limit 1");
     for (int i = 0; i < values.size(); ++i)
         q.bindValue(i, values[i]);
     TDatabase::Exec(q);

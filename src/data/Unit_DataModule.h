@@ -23,8 +23,7 @@ class TScriningCard;
 
 // The persistent fields of the current row of the patient list.
 struct TPersonRow {
-    QVariant PersonLID, SurName, Name, SecName, Sex, Birthday, MdnName, sqlPersonpaspor, AdrLID, Phone, AreaLID,
-        PosLID;
+    QVariant PersonLID, SurName, Name, SecName, Sex, Birthday, MdnName, sqlPersonpaspor, AdrLID, Phone, AreaLID, PosLID;
 };
 
 // The lookups of the current patient. A lookup that found nothing leaves its fields null.
@@ -103,7 +102,8 @@ public:
     void EnsureIndex(const QString& table, const QString& name, const QString& fields, int options);
     bool HasIndexOn(const QString& table, const QStringList& fields, bool caseInsensitive);
     // The same on any connection to a workstation database (the exchange has its own).
-    static void EnsureIndex(QSqlDatabase& db, const QString& table, const QString& name, const QString& fields, int options);
+    static void EnsureIndex(QSqlDatabase& db, const QString& table, const QString& name, const QString& fields,
+                            int options);
     static bool HasIndexOn(QSqlDatabase& db, const QString& table, const QStringList& fields, bool caseInsensitive);
     // Marks a registry dBase file (by its name in the polyclinic folder) as code page 866.
     void SetCodePageMark(const QString& tableFileName);

@@ -72,7 +72,10 @@ private:
     QSqlDatabase& m_db;
 };
 
-QString Placeholder(const char* column) { return QLatin1Char(':') + QLatin1String(column); }
+QString Placeholder(const char* column)
+{
+    return QLatin1Char(':') + QLatin1String(column);
+}
 
 void BindStored(QSqlQuery& q, const char* table, const char* column, const QVariant& value)
 {
@@ -116,7 +119,8 @@ QString UpdateStatement(const char* table, const QStringList& names)
         if (n.compare(QLatin1String("DocLID"), Qt::CaseInsensitive) != 0
             && n.compare(QLatin1String("CrDate"), Qt::CaseInsensitive) != 0)
             sets << n + QLatin1String(" = :") + n;
-    return QStringLiteral("update %1 set %2 where DocLID = :DocLID").arg(QLatin1String(table), sets.join(QLatin1String(", ")));
+    return QStringLiteral("update %1 set %2 where DocLID = :DocLID")
+        .arg(QLatin1String(table), sets.join(QLatin1String(", ")));
 }
 
 template <class Doc>
@@ -143,7 +147,8 @@ void SaveDiagnoses(TDM& dm, const char* table, int docLID, const QString& autoCo
 
     QSqlQuery ins(db);
     TDatabase::Prepare(ins, QStringLiteral("insert into %1 values(:DiagGID, :DocLID, :DiagType, :CrDate, :LastUpdate, "
-                                           ":WstGID, :UserGID)").arg(QLatin1String(table)));
+                                           ":WstGID, :UserGID)")
+                                .arg(QLatin1String(table)));
     dm.SetRowStamp(ins); // one stamp for all rows of the save
     ins.bindValue(QStringLiteral(":DocLID"), docLID);
     QSqlQuery& diagnoses = dm.SQL();
@@ -168,7 +173,8 @@ template <class Doc> void LoadDiagnoses(QSqlDatabase& db, Doc& doc, const char* 
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    TDatabase::Prepare(q, QStringLiteral("select DiagGID, DiagType from %1 where DocLID = :DocLID").arg(QLatin1String(table)));
+    TDatabase::Prepare(
+        q, QStringLiteral("select DiagGID, DiagType from %1 where DocLID = :DocLID").arg(QLatin1String(table)));
     q.bindValue(QStringLiteral(":DocLID"), doc.DocLID());
     TDatabase::Exec(q);
     doc.AddAutoDiagnosis(QString());
@@ -278,8 +284,9 @@ void TDM::InsertDocument(TDBDocument& doc, bool ownTransaction)
         TStorageTransaction t(m_db, ownTransaction);
         doc.SetDocLID(GetNextID(QStringLiteral("document"), QStringLiteral("doclid")));
         QSqlQuery q(m_db);
-        TDatabase::Prepare(q, QStringLiteral("insert into document values(:DocLID, :DocDate, :DocNumber, :DtpGID, :PrnLID, "
-                                             ":CrDate, :LastUpdate, :WstGID, :UserGID)"));
+        TDatabase::Prepare(
+            q, QStringLiteral("insert into document values(:DocLID, :DocDate, :DocNumber, :DtpGID, :PrnLID, "
+                              ":CrDate, :LastUpdate, :WstGID, :UserGID)"));
         BindStored(q, "Document", "DocLID", doc.DocLID());
         BindStored(q, "Document", "DocDate", doc.DocDate());
         BindStored(q, "Document", "DocNumber", doc.DocNumber());
@@ -409,8 +416,9 @@ void TDM::DeleteDocument(int docLID, const char* dataTable, const char* diagTabl
     }
     // The deletion travels to the central server with the next export.
     QSqlQuery q(m_db);
-    TDatabase::Prepare(q, QStringLiteral("insert or replace into DeletedDocument(DocLID, DtpGID, CrDate, LastUpdate, WstGID, UserGID) "
-                                         "values(:DocLID, :DtpGID, :CrDate, :LastUpdate, :WstGID, :UserGID)"));
+    TDatabase::Prepare(
+        q, QStringLiteral("insert or replace into DeletedDocument(DocLID, DtpGID, CrDate, LastUpdate, WstGID, UserGID) "
+                          "values(:DocLID, :DtpGID, :CrDate, :LastUpdate, :WstGID, :UserGID)"));
     q.bindValue(QStringLiteral(":DocLID"), docLID);
     q.bindValue(QStringLiteral(":DtpGID"), qstrcmp(dataTable, "PrimaryInspection") == 0 ? 1 : 2);
     SetRowStamp(q);

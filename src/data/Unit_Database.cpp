@@ -26,8 +26,14 @@ void CaseFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool upp
     sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
 }
 
-void UpperFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) { CaseFunction(ctx, argc, argv, true); }
-void LowerFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) { CaseFunction(ctx, argc, argv, false); }
+void UpperFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    CaseFunction(ctx, argc, argv, true);
+}
+void LowerFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    CaseFunction(ctx, argc, argv, false);
+}
 
 int CompareNoCaseFull(int n1, const void* s1, int n2, const void* s2)
 {
@@ -82,7 +88,10 @@ sqlite3* Handle(const QSqlDriver* driver)
     return *static_cast<sqlite3* const*>(v.constData());
 }
 
-sqlite3* Handle(QSqlDatabase& db) { return Handle(db.driver()); }
+sqlite3* Handle(QSqlDatabase& db)
+{
+    return Handle(db.driver());
+}
 
 // The engine's error, with a sentence of its own when another program held the file longer
 // than the connection waits: the engine's "database is locked" says neither what nor where.
@@ -103,7 +112,8 @@ EDatabaseError EngineError(const QSqlError& e, sqlite3* h)
         const char* file = h ? sqlite3_db_filename(h, "main") : nullptr;
         return EDatabaseError(QString("База данных \"%1\" занята другой программой (импорт, экспорт или копирование) "
                                       "дольше %2 с; повторите действие, когда та закончит работу (%3)")
-                                  .arg(file ? QString::fromUtf8(file) : QString(), QString::number(TDatabase::BusyTimeoutMs / 1000), text),
+                                  .arg(file ? QString::fromUtf8(file) : QString(),
+                                       QString::number(TDatabase::BusyTimeoutMs / 1000), text),
                               extended);
     }
     return EDatabaseError(text, extended);
@@ -111,7 +121,10 @@ EDatabaseError EngineError(const QSqlError& e, sqlite3* h)
 
 } // namespace
 
-sqlite3* TDatabase::NativeHandle(QSqlDatabase& db) { return Handle(db); }
+sqlite3* TDatabase::NativeHandle(QSqlDatabase& db)
+{
+    return Handle(db);
+}
 
 void TDatabase::RegisterFunctions(QSqlDatabase& db)
 {
@@ -273,9 +286,9 @@ bool TDatabase::HasWorkstationTable(const QString& file, const QString& table)
 }
 
 TScopedConnection::TScopedConnection(const QString& name, const QString& file, TDatabase::Mode mode)
-    : m_name(name), m_db(TDatabase::Open(name, file, mode))
-{
-}
+    : m_name(name),
+      m_db(TDatabase::Open(name, file, mode))
+{}
 
 TScopedConnection::~TScopedConnection()
 {

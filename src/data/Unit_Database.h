@@ -14,7 +14,10 @@
 struct sqlite3;
 
 // A table or column name as a statement names it: in double quotes, a quote doubled.
-inline QString Quoted(const QString& name) { return '"' + QString(name).replace('"', "\"\"") + '"'; }
+inline QString Quoted(const QString& name)
+{
+    return '"' + QString(name).replace('"', "\"\"") + '"';
+}
 
 class TDatabase {
 public:
@@ -62,6 +65,7 @@ public:
     TScopedConnection(const TScopedConnection&) = delete;
     TScopedConnection& operator=(const TScopedConnection&) = delete;
     QSqlDatabase& Db() { return m_db; }
+
 private:
     QString m_name;
     QSqlDatabase m_db;

@@ -56,11 +56,15 @@ void CheckDocuments(QSqlDatabase& db, QStringList& out)
         const int kind = q.value(1).isNull() ? 0 : q.value(1).toInt();
         const QString doc = q.value(0).toString(), person = q.value(2).toString();
         if (kind == 1)
-            out << QString("Документ %1 пациента %2 (лист первичного обследования): нет строки в таблице PrimaryInspection").arg(doc, person);
+            out << QString(
+                       "Документ %1 пациента %2 (лист первичного обследования): нет строки в таблице PrimaryInspection")
+                       .arg(doc, person);
         else if (kind == 2)
-            out << QString("Документ %1 пациента %2 (карта скрининга): нет строки в таблице ScriningCard").arg(doc, person);
+            out << QString("Документ %1 пациента %2 (карта скрининга): нет строки в таблице ScriningCard")
+                       .arg(doc, person);
         else
-            out << QString("Документ %1 пациента %2: неизвестный вид документа (DtpGID = %3)").arg(doc, person, q.value(1).toString());
+            out << QString("Документ %1 пациента %2: неизвестный вид документа (DtpGID = %3)")
+                       .arg(doc, person, q.value(1).toString());
     }
     for (const char* table : {"PrimDiag", "MapDiag"}) {
         TDatabase::Exec(q, QString("select DocLID, DiagGID from %1 where DiagGID is null or not exists "
@@ -68,7 +72,8 @@ void CheckDocuments(QSqlDatabase& db, QStringList& out)
                                .arg(QLatin1String(table)));
         while (q.next())
             out << QString("Диагноз документа %1 (таблица %2): кода %3 нет в справочнике Diagnosis")
-                       .arg(q.value(0).toString(), QLatin1String(table), q.value(1).isNull() ? "NULL" : q.value(1).toString());
+                       .arg(q.value(0).toString(), QLatin1String(table),
+                            q.value(1).isNull() ? "NULL" : q.value(1).toString());
     }
 }
 
@@ -108,7 +113,8 @@ void CheckRegistryKeys(QSqlDatabase& db, QStringList& out)
                        "(select paspor, PrnLID from Person where trim(coalesce(paspor, '')) <> '' order by PrnLID) "
                        "group by upper(paspor) having count(*) > 1 order by 1");
     while (q.next())
-        out << QString("Регистрационный ключ %1 (Person.paspor) у нескольких пациентов: %2").arg(q.value(0).toString(), q.value(1).toString());
+        out << QString("Регистрационный ключ %1 (Person.paspor) у нескольких пациентов: %2")
+                   .arg(q.value(0).toString(), q.value(1).toString());
 }
 
 // The dated copy's name: velta_yyyyMMdd_hhmmss.db, which sorts by its moment.
@@ -137,6 +143,7 @@ public:
         if (sqlite3_exec(m_h, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
             throw EDatabaseError(Error());
     }
+
 private:
     sqlite3* m_h = nullptr;
 };
@@ -193,18 +200,21 @@ void TDatabaseTools::Backup(const QString& databaseFile, const QString& destFile
             TRawConnection to(part, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
             sqlite3_backup* b = sqlite3_backup_init(to.Handle(), "main", from.Handle(), "main");
             if (!b)
-                throw EDatabaseError(QString("Не удаётся начать копирование базы данных \"%1\": %2").arg(databaseFile, to.Error()));
+                throw EDatabaseError(
+                    QString("Не удаётся начать копирование базы данных \"%1\": %2").arg(databaseFile, to.Error()));
             // All pages in one step: one read transaction, so the copy is one moment of the
             // database; a writer in WAL mode goes on meanwhile. A lock held by a writer in the
             // other journal modes is waited for as the busy timeout allows.
             int rc = sqlite3_backup_step(b, -1);
-            for (int tries = 0; (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && tries < TDatabase::BusyTimeoutMs / 100; ++tries) {
+            for (int tries = 0; (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && tries < TDatabase::BusyTimeoutMs / 100;
+                 ++tries) {
                 sqlite3_sleep(100);
                 rc = sqlite3_backup_step(b, -1);
             }
             const int finish = sqlite3_backup_finish(b);
             if (rc != SQLITE_DONE || finish != SQLITE_OK)
-                throw EDatabaseError(QString("Не удаётся скопировать базу данных \"%1\": %2").arg(databaseFile, to.Error()));
+                throw EDatabaseError(
+                    QString("Не удаётся скопировать базу данных \"%1\": %2").arg(databaseFile, to.Error()));
             // The copy is one self-contained file, whatever journal the original keeps.
             to.Exec("pragma journal_mode=DELETE");
         }
@@ -213,7 +223,8 @@ void TDatabaseTools::Backup(const QString& databaseFile, const QString& destFile
             QSqlQuery q(check.Db());
             TDatabase::Exec(q, "pragma integrity_check");
             if (!q.next() || q.value(0).toString() != "ok")
-                throw EDatabaseError(QString("Копия базы данных \"%1\" не прошла проверку: %2").arg(destFile, q.value(0).toString()));
+                throw EDatabaseError(
+                    QString("Копия базы данных \"%1\" не прошла проверку: %2").arg(destFile, q.value(0).toString()));
         }
         if (dest.exists() && !QFile::remove(dest.absoluteFilePath()))
             throw EFileError(QString("Не удаётся заменить файл \"%1\"").arg(destFile));

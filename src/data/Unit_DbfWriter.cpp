@@ -12,7 +12,7 @@ QByteArray Cp866(const QString& s)
     QStringEncoder enc("IBM866");
     return enc.isValid() ? QByteArray(enc(s)) : s.toLatin1();
 }
-}
+} // namespace
 
 TDbfWriter::TDbfWriter(const QString& path, std::vector<Field> fields) : m_path(path), m_fields(std::move(fields))
 {
@@ -26,7 +26,9 @@ TDbfWriter::TDbfWriter(const QString& path, std::vector<Field> fields) : m_path(
         throw EFileError(QString("Не удаётся создать файл \"%1\"").arg(path));
     m_handle = h;
     for (const Field& f : m_fields) {
-        const DBFFieldType t = f.type == Character ? FTString : f.type == Numeric ? (f.decimals ? FTDouble : FTInteger) : FTDate;
+        const DBFFieldType t = f.type == Character ? FTString
+                               : f.type == Numeric ? (f.decimals ? FTDouble : FTInteger)
+                                                   : FTDate;
         if (DBFAddField(h, f.name.toLatin1().constData(), t, f.type == Date ? 8 : f.width, f.decimals) < 0)
             throw EFileError(QString("Не удаётся создать поле %1 в файле \"%2\"").arg(f.name, path));
     }

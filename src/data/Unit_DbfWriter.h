@@ -8,7 +8,12 @@
 class TDbfWriter {
 public:
     enum FieldType { Character, Numeric, Date };
-    struct Field { QString name; FieldType type; int width; int decimals = 0; };
+    struct Field {
+        QString name;
+        FieldType type;
+        int width;
+        int decimals = 0;
+    };
 
     // path: the file to make (any letter case of its ending); an existing file is replaced.
     TDbfWriter(const QString& path, std::vector<Field> fields);

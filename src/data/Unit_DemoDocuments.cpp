@@ -34,8 +34,8 @@ TProfile MakeProfile(TRandom& r, const TDemoPatient& p, const QDate& today, int 
     TProfile f;
     const int age = p.Born.daysTo(today) / 365;
     // Older patients run higher.
-    const int weights[5][5] = {{70, 15, 10, 4, 1}, {45, 20, 20, 10, 5}, {25, 20, 28, 17, 10}, {15, 15, 30, 25, 15},
-                               {10, 10, 30, 28, 22}};
+    const int weights[5][5] = {
+        {70, 15, 10, 4, 1}, {45, 20, 20, 10, 5}, {25, 20, 28, 17, 10}, {15, 15, 30, 25, 15}, {10, 10, 30, 28, 22}};
     const int* w = weights[qBound(0, (age - 20) / 15, 4)];
     int roll = r.Int(0, 99);
     while (roll >= w[f.Grade] && f.Grade < 4)
@@ -55,15 +55,21 @@ TProfile MakeProfile(TRandom& r, const TDemoPatient& p, const QDate& today, int 
 
 void Pressure(TRandom& r, int grade, int& sys, int& dia)
 {
-    const int ranges[5][4] = {{100, 129, 60, 84}, {130, 139, 85, 89}, {140, 159, 90, 99}, {160, 179, 100, 109},
-                              {180, 215, 110, 125}};
+    const int ranges[5][4] = {
+        {100, 129, 60, 84}, {130, 139, 85, 89}, {140, 159, 90, 99}, {160, 179, 100, 109}, {180, 215, 110, 125}};
     const int* g = ranges[grade];
     sys = r.Int(g[0], g[1]);
     dia = qMin(r.Int(g[2], g[3]), sys - 20);
 }
 
-double LabCholesterol(TRandom& r) { return r.Tenths(3.6, 7.8); }
-double LabGlucose(TRandom& r) { return r.Tenths(3.9, 7.4); }
+double LabCholesterol(TRandom& r)
+{
+    return r.Tenths(3.6, 7.8);
+}
+double LabGlucose(TRandom& r)
+{
+    return r.Tenths(3.9, 7.4);
+}
 
 // The doctor mostly agrees with the computer.
 template <class Doc> void ExpertFromAuto(TRandom& r, Doc& doc)
@@ -288,8 +294,7 @@ private:
 
 } // namespace
 
-int WriteDemoDocuments(TDM& dm, QRandomGenerator& rnd, const TDemoPatient& patient, const QDateTime& now,
-                       int medicines)
+int WriteDemoDocuments(TDM& dm, QRandomGenerator& rnd, const TDemoPatient& patient, const QDateTime& now, int medicines)
 {
     TRandom r(rnd);
     // About two patients in three have been examined, some of them twice.

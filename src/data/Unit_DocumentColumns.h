@@ -33,7 +33,10 @@ const std::vector<TCardColumn>& CardColumns();
 // A value as its column receives it: fitted by TSchema::ToStored, and empty text as an
 // empty column, so that a blank answer is stored one way whether or not the text was ever set.
 QVariant FitToColumn(const TColumnDef& def, const QVariant& value);
-template <class Doc> QVariant StoredValue(const TDocumentColumn<Doc>& c, const Doc& d) { return FitToColumn(*c.def, c.get(d)); }
+template <class Doc> QVariant StoredValue(const TDocumentColumn<Doc>& c, const Doc& d)
+{
+    return FitToColumn(*c.def, c.get(d));
+}
 
 // The row stamp columns, in the order both document tables carry them after their data.
 extern const char* const kStampColumns[4];

@@ -23,7 +23,10 @@ const std::vector<TMigration>& TWorkstationMigrations::List()
     return steps;
 }
 
-int TWorkstationMigrations::CurrentVersion() { return List().back().Version; }
+int TWorkstationMigrations::CurrentVersion()
+{
+    return List().back().Version;
+}
 
 int TWorkstationMigrations::Version(QSqlDatabase& db)
 {

@@ -8,7 +8,23 @@
 #include <QStringDecoder>
 
 namespace {
-enum TColumn { SurName, Name, SecName, MdnName, Sex, Birthday, City, Street, House, Flat, Phone, Area, Post, Paspor, Kod };
+enum TColumn {
+    SurName,
+    Name,
+    SecName,
+    MdnName,
+    Sex,
+    Birthday,
+    City,
+    Street,
+    House,
+    Flat,
+    Phone,
+    Area,
+    Post,
+    Paspor,
+    Kod
+};
 
 struct TColumnName {
     TColumn column;
@@ -18,17 +34,27 @@ struct TColumnName {
 };
 
 const TColumnName kColumns[] = {
-    {SurName, "PrnSurName", "Фамилия", true},    {Name, "PrnName", "Имя", true},
-    {SecName, "PrnOtch", "Отчество", false},     {MdnName, "PrnMdnName", "Девичья фамилия", false},
-    {Sex, "PrnSex", "Пол", true},                {Birthday, "PrnDate", "Дата рождения", true},
-    {City, "CityName", "Населённый пункт", false}, {Street, "StrName", "Улица", false},
-    {House, "AdrHousNum", "Дом", false},         {Flat, "AdrRoomNum", "Квартира", false},
-    {Phone, "PrnPhone", "Телефон", false},       {Area, "AreaCode", "Участок", false},
-    {Post, "PosName", "Профессия", false},       {Paspor, "paspor", "Номер в регистре", false},
+    {SurName, "PrnSurName", "Фамилия", true},
+    {Name, "PrnName", "Имя", true},
+    {SecName, "PrnOtch", "Отчество", false},
+    {MdnName, "PrnMdnName", "Девичья фамилия", false},
+    {Sex, "PrnSex", "Пол", true},
+    {Birthday, "PrnDate", "Дата рождения", true},
+    {City, "CityName", "Населённый пункт", false},
+    {Street, "StrName", "Улица", false},
+    {House, "AdrHousNum", "Дом", false},
+    {Flat, "AdrRoomNum", "Квартира", false},
+    {Phone, "PrnPhone", "Телефон", false},
+    {Area, "AreaCode", "Участок", false},
+    {Post, "PosName", "Профессия", false},
+    {Paspor, "paspor", "Номер в регистре", false},
     {Kod, "kod", "Код в регистре", false},
 };
 
-QString Key(const QString& s) { return s.simplified().toUpper().replace(QChar(0x0401), QChar(0x0415)); } // Ё = Е
+QString Key(const QString& s)
+{
+    return s.simplified().toUpper().replace(QChar(0x0401), QChar(0x0415));
+} // Ё = Е
 
 // One record of the file and the line it began on.
 struct TRecord {
@@ -98,9 +124,11 @@ private:
 QVariant SexOf(const QString& s)
 {
     const QString k = Key(s);
-    if (k == QStringLiteral("М") || k == QStringLiteral("M") || k == QStringLiteral("МУЖ") || k == QStringLiteral("МУЖСКОЙ") || k == u'1')
+    if (k == QStringLiteral("М") || k == QStringLiteral("M") || k == QStringLiteral("МУЖ")
+        || k == QStringLiteral("МУЖСКОЙ") || k == u'1')
         return 1;
-    if (k == QStringLiteral("Ж") || k == QStringLiteral("F") || k == QStringLiteral("ЖЕН") || k == QStringLiteral("ЖЕНСКИЙ") || k == u'0')
+    if (k == QStringLiteral("Ж") || k == QStringLiteral("F") || k == QStringLiteral("ЖЕН")
+        || k == QStringLiteral("ЖЕНСКИЙ") || k == u'0')
         return 0;
     return QVariant();
 }
@@ -134,7 +162,7 @@ bool HasControl(const QString& s)
             return true;
     return false;
 }
-}
+} // namespace
 
 TCsvImportResult TPatientCsvImport::Run(QSqlDatabase& db, const QString& file, int wstGID, int userGID,
                                         const QVariant& hspGID)
@@ -144,17 +172,20 @@ TCsvImportResult TPatientCsvImport::Run(QSqlDatabase& db, const QString& file, i
         if (result.Refused.size() < kMaxRefusals)
             result.Refused.append({line, reason});
         else if (result.Refused.size() == kMaxRefusals)
-            result.Refused.append({line, QStringLiteral("и далее: отказов больше %1, проверка остановлена").arg(kMaxRefusals)});
+            result.Refused.append(
+                {line, QStringLiteral("и далее: отказов больше %1, проверка остановлена").arg(kMaxRefusals)});
     };
 
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
         throw EFileError(QStringLiteral("Не удаётся открыть файл \"%1\": %2").arg(file, f.errorString()));
     if (f.size() > kMaxBytes)
-        throw EFileError(QStringLiteral("Файл \"%1\" больше %2 МБ: это не список пациентов").arg(file).arg(kMaxBytes / 1024 / 1024));
+        throw EFileError(
+            QStringLiteral("Файл \"%1\" больше %2 МБ: это не список пациентов").arg(file).arg(kMaxBytes / 1024 / 1024));
     QByteArray bytes = f.read(kMaxBytes + 1);
     if (bytes.size() > kMaxBytes)
-        throw EFileError(QStringLiteral("Файл \"%1\" больше %2 МБ: это не список пациентов").arg(file).arg(kMaxBytes / 1024 / 1024));
+        throw EFileError(
+            QStringLiteral("Файл \"%1\" больше %2 МБ: это не список пациентов").arg(file).arg(kMaxBytes / 1024 / 1024));
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
     if (bytes.contains('\0'))
@@ -181,8 +212,8 @@ TCsvImportResult TPatientCsvImport::Run(QSqlDatabase& db, const QString& file, i
             continue;
         bool known = false;
         for (const TColumnName& c : kColumns)
-            if (k == Key(QString::fromLatin1(c.name)) || k == Key(QString::fromUtf8(c.caption)) ||
-                (c.column == City && k == QStringLiteral("ГОРОД"))) {
+            if (k == Key(QString::fromLatin1(c.name)) || k == Key(QString::fromUtf8(c.caption))
+                || (c.column == City && k == QStringLiteral("ГОРОД"))) {
                 if (place[c.column] >= 0)
                     refuse(1, QStringLiteral("столбец «%1» назван дважды").arg(QString::fromUtf8(c.caption)));
                 place[c.column] = i;
@@ -193,7 +224,8 @@ TCsvImportResult TPatientCsvImport::Run(QSqlDatabase& db, const QString& file, i
     }
     for (const TColumnName& c : kColumns)
         if (c.required && place[c.column] < 0)
-            refuse(1, QStringLiteral("нет обязательного столбца «%1» (%2)").arg(QString::fromUtf8(c.caption), QLatin1String(c.name)));
+            refuse(1, QStringLiteral("нет обязательного столбца «%1» (%2)")
+                          .arg(QString::fromUtf8(c.caption), QLatin1String(c.name)));
     if (!result.Refused.isEmpty())
         return result;
 
@@ -231,7 +263,9 @@ TCsvImportResult TPatientCsvImport::Run(QSqlDatabase& db, const QString& file, i
                 continue;
             }
             if (r.fields.size() != header.fields.size()) {
-                refuse(r.line, QStringLiteral("полей %1, а столбцов в заголовке %2").arg(r.fields.size()).arg(header.fields.size()));
+                refuse(r.line, QStringLiteral("полей %1, а столбцов в заголовке %2")
+                                   .arg(r.fields.size())
+                                   .arg(header.fields.size()));
                 continue;
             }
             const auto value = [&](TColumn c) { return place[c] < 0 ? QString() : r.fields[place[c]].simplified(); };
@@ -256,7 +290,8 @@ TCsvImportResult TPatientCsvImport::Run(QSqlDatabase& db, const QString& file, i
                 reasons << QStringLiteral("пол: ожидается «М» или «Ж»");
             if (!value(Birthday).isEmpty() && !in.Birthday.isValid())
                 reasons << QStringLiteral("дата рождения: ожидается ДД.ММ.ГГГГ или ГГГГ-ММ-ДД");
-            const auto book = [&](const QHash<QString, QVariant>& index, TColumn c, const char* missing, const char* ambiguous) {
+            const auto book = [&](const QHash<QString, QVariant>& index, TColumn c, const char* missing,
+                                  const char* ambiguous) {
                 const QString v = value(c);
                 if (v.isEmpty())
                     return QVariant();
@@ -267,8 +302,10 @@ TCsvImportResult TPatientCsvImport::Run(QSqlDatabase& db, const QString& file, i
                     reasons << QString::fromUtf8(ambiguous);
                 return it == index.constEnd() ? QVariant() : *it;
             };
-            in.CityLID = book(cities, City, "населённого пункта нет в справочнике", "населённых пунктов с таким названием несколько");
-            in.AreaLID = book(areas, Area, "участка нет в справочнике поликлиники", "участков с таким номером несколько");
+            in.CityLID = book(cities, City, "населённого пункта нет в справочнике",
+                              "населённых пунктов с таким названием несколько");
+            in.AreaLID =
+                book(areas, Area, "участка нет в справочнике поликлиники", "участков с таким номером несколько");
             in.PosLID = book(posts, Post, "профессии нет в справочнике", "профессий с таким названием несколько");
             if (!value(Street).isEmpty()) {
                 if (in.CityLID.isNull())

@@ -20,8 +20,8 @@ struct TCsvRefusal {
 };
 
 struct TCsvImportResult {
-    int Imported = 0;            // rows written (0 when any was refused)
-    QList<TCsvRefusal> Refused;  // in line order
+    int Imported = 0;           // rows written (0 when any was refused)
+    QList<TCsvRefusal> Refused; // in line order
     bool Ok() const { return Refused.isEmpty(); }
 };
 

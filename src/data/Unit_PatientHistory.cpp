@@ -28,7 +28,7 @@ THistoryEntry EntryOf(const QSqlQuery& q)
     e.Waist = q.value(7).toDouble();
     return e;
 }
-}
+} // namespace
 
 QList<THistoryEntry> TPatientHistory::Read(QSqlDatabase& db, const QVariant& prnLID)
 {
@@ -51,10 +51,11 @@ std::optional<THistoryEntry> TPatientHistory::SheetOfDay(QSqlDatabase& db, const
         return std::nullopt;
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    TDatabase::Prepare(q, "select d.DocLID, d.DtpGID, d.DocDate, p.ObjCAD, p.ObjDAD, p.ObjGrowth, p.ObjMass, p.ObjCircWst "
-                          "from Document d join PrimaryInspection p on p.DocLID = d.DocLID "
-                          "where d.PrnLID = :prn and d.DtpGID = 1 and substr(d.DocDate, 1, 10) = :day "
-                          "order by d.LastUpdate desc, d.DocLID desc limit 1");
+    TDatabase::Prepare(q,
+                       "select d.DocLID, d.DtpGID, d.DocDate, p.ObjCAD, p.ObjDAD, p.ObjGrowth, p.ObjMass, p.ObjCircWst "
+                       "from Document d join PrimaryInspection p on p.DocLID = d.DocLID "
+                       "where d.PrnLID = :prn and d.DtpGID = 1 and substr(d.DocDate, 1, 10) = :day "
+                       "order by d.LastUpdate desc, d.DocLID desc limit 1");
     q.bindValue(QStringLiteral(":prn"), prnLID);
     q.bindValue(QStringLiteral(":day"), day.toString(Qt::ISODate));
     TDatabase::Exec(q);

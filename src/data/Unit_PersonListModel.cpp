@@ -5,8 +5,8 @@
 
 const QStringList& TPersonListModel::Columns()
 {
-    static const QStringList cols{"PrnLID", "PrnSurName", "PrnName", "PrnOtch", "PrnSex", "PrnDate",
-                                  "PrnMdnName", "paspor", "AdrLID", "PrnPhone", "AreaLID", "PosLID"};
+    static const QStringList cols{"PrnLID",     "PrnSurName", "PrnName", "PrnOtch",  "PrnSex",  "PrnDate",
+                                  "PrnMdnName", "paspor",     "AdrLID",  "PrnPhone", "AreaLID", "PosLID"};
     return cols;
 }
 
@@ -42,8 +42,14 @@ void TPersonListModel::Close()
     endResetModel();
 }
 
-int TPersonListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_rows; }
-int TPersonListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(Columns().size()); }
+int TPersonListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_rows;
+}
+int TPersonListModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(Columns().size());
+}
 
 const std::vector<QVariantList>& TPersonListModel::Page(int page) const
 {

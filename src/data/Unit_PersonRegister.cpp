@@ -7,10 +7,22 @@
 #include <QSqlQuery>
 
 namespace {
-QString Simplified(const QString& s) { return s.simplified(); }
-QString Upper(const QString& s) { return TDatabase::Fold(s.simplified()); }
-QVariant OrNull(const QString& s) { return s.isEmpty() ? QVariant() : QVariant(s); }
-QVariant OrNull(const QVariant& v) { return v.isNull() || v.toInt() <= 0 ? QVariant() : v; }
+QString Simplified(const QString& s)
+{
+    return s.simplified();
+}
+QString Upper(const QString& s)
+{
+    return TDatabase::Fold(s.simplified());
+}
+QVariant OrNull(const QString& s)
+{
+    return s.isEmpty() ? QVariant() : QVariant(s);
+}
+QVariant OrNull(const QVariant& v)
+{
+    return v.isNull() || v.toInt() <= 0 ? QVariant() : v;
+}
 
 // Open when the caller has none; inside the caller's it leaves the ending to him.
 class TWriteScope {
@@ -46,12 +58,13 @@ bool Exists(QSqlDatabase& db, const char* sql, const QVariant& value)
     TDatabase::Exec(q);
     return q.next();
 }
-}
+} // namespace
 
 TPersonRegister::TPersonRegister(QSqlDatabase db, int wstGID, int userGID)
-    : m_db(std::move(db)), m_wstGID(wstGID), m_userGID(userGID)
-{
-}
+    : m_db(std::move(db)),
+      m_wstGID(wstGID),
+      m_userGID(userGID)
+{}
 
 TPersonInput TPersonRegister::Normalized(const TPersonInput& in)
 {
@@ -135,7 +148,8 @@ QList<TPersonProblem> TPersonRegister::Check(const TPersonInput& raw, int except
             return;
         }
         QSqlQuery q(m_db);
-        TDatabase::Prepare(q, QStringLiteral("select 1 from Person where %1 = ? and PrnLID <> ?").arg(QLatin1String(column)));
+        TDatabase::Prepare(
+            q, QStringLiteral("select 1 from Person where %1 = ? and PrnLID <> ?").arg(QLatin1String(column)));
         q.bindValue(0, value);
         q.bindValue(1, exceptPrnLID);
         TDatabase::Exec(q);
@@ -172,7 +186,8 @@ QList<TPersonMatch> TPersonRegister::LikelyDuplicates(const TPersonInput& raw, i
         m.Name = q.value(2).toString();
         m.SecName = q.value(3).toString();
         m.Birthday = q.value(4).toDate();
-        m.Address = AddressText(q.value(5).toString(), q.value(6).toString(), q.value(7).toString(), q.value(8).toString());
+        m.Address =
+            AddressText(q.value(5).toString(), q.value(6).toString(), q.value(7).toString(), q.value(8).toString());
         found.append(m);
     }
     return found;
@@ -201,12 +216,13 @@ void TPersonRegister::Stamp(QSqlQuery& q, bool created)
 void TPersonRegister::WriteAddress(const QVariant& adrLID, const TPersonInput& in, bool insert)
 {
     QSqlQuery a(m_db);
-    TDatabase::Prepare(a, insert ? QStringLiteral("insert into Address(AdrLID, AdrHousNum, AdrRoomNum, CityLID, StrLID, "
-                                                  "CrDate, LastUpdate, WstGID, UserGID) values(:AdrLID, :House, :Flat, "
-                                                  ":CityLID, :StrLID, :CrDate, :LastUpdate, :WstGID, :UserGID)")
-                                 : QStringLiteral("update Address set AdrHousNum = :House, AdrRoomNum = :Flat, "
-                                                  "CityLID = :CityLID, StrLID = :StrLID, LastUpdate = :LastUpdate, "
-                                                  "WstGID = :WstGID, UserGID = :UserGID where AdrLID = :AdrLID"));
+    TDatabase::Prepare(a, insert
+                              ? QStringLiteral("insert into Address(AdrLID, AdrHousNum, AdrRoomNum, CityLID, StrLID, "
+                                               "CrDate, LastUpdate, WstGID, UserGID) values(:AdrLID, :House, :Flat, "
+                                               ":CityLID, :StrLID, :CrDate, :LastUpdate, :WstGID, :UserGID)")
+                              : QStringLiteral("update Address set AdrHousNum = :House, AdrRoomNum = :Flat, "
+                                               "CityLID = :CityLID, StrLID = :StrLID, LastUpdate = :LastUpdate, "
+                                               "WstGID = :WstGID, UserGID = :UserGID where AdrLID = :AdrLID"));
     a.bindValue(QStringLiteral(":AdrLID"), adrLID);
     a.bindValue(QStringLiteral(":House"), OrNull(in.House));
     a.bindValue(QStringLiteral(":Flat"), OrNull(in.Flat));
@@ -216,7 +232,8 @@ void TPersonRegister::WriteAddress(const QVariant& adrLID, const TPersonInput& i
     TDatabase::Exec(a);
 }
 
-QString TPersonRegister::AddressText(const QString& city, const QString& street, const QString& house, const QString& flat)
+QString TPersonRegister::AddressText(const QString& city, const QString& street, const QString& house,
+                                     const QString& flat)
 {
     QStringList parts;
     for (const QString& p : {city, street})
@@ -252,13 +269,21 @@ QVariant TPersonRegister::StreetFor(const TPersonInput& in)
 
 namespace {
 const char* const kPersonColumns[] = {"PrnSurName", "PrnName", "PrnOtch", "PrnMdnName", "PrnSex", "PrnDate",
-                                      "PrnPhone", "AreaLID", "PosLID", "paspor", "kod"};
+                                      "PrnPhone",   "AreaLID", "PosLID",  "paspor",     "kod"};
 
 void BindPerson(QSqlQuery& q, const TPersonInput& in)
 {
-    const QVariant values[] = {in.SurName, in.Name, OrNull(in.SecName), OrNull(in.MdnName), in.Sex,
-                               in.Birthday.toString(Qt::ISODate), OrNull(in.Phone), OrNull(in.AreaLID),
-                               OrNull(in.PosLID), OrNull(in.Paspor), OrNull(in.Kod)};
+    const QVariant values[] = {in.SurName,
+                               in.Name,
+                               OrNull(in.SecName),
+                               OrNull(in.MdnName),
+                               in.Sex,
+                               in.Birthday.toString(Qt::ISODate),
+                               OrNull(in.Phone),
+                               OrNull(in.AreaLID),
+                               OrNull(in.PosLID),
+                               OrNull(in.Paspor),
+                               OrNull(in.Kod)};
     for (size_t i = 0; i < std::size(kPersonColumns); ++i)
         q.bindValue(u':' + QString::fromLatin1(kPersonColumns[i]), values[i]);
 }
@@ -278,7 +303,7 @@ void ThrowProblems(const QList<TPersonProblem>& problems)
         texts << p.Text;
     throw AppException(texts.join(u'\n'));
 }
-}
+} // namespace
 
 int TPersonRegister::Insert(const TPersonInput& raw)
 {
@@ -303,12 +328,12 @@ void TPersonRegister::WritePerson(int prnLID, const QVariant& adrLID, const TPer
     for (const char* c : kPersonColumns)
         sets << QStringLiteral("%1 = :%1").arg(QLatin1String(c));
     QSqlQuery q(m_db);
-    TDatabase::Prepare(q, insert ? "insert into Person(PrnLID, AdrLID, " + PersonList("") +
-                                       ", CrDate, LastUpdate, WstGID, UserGID) values(:PrnLID, :AdrLID, " +
-                                       PersonList(":") + ", :CrDate, :LastUpdate, :WstGID, :UserGID)"
-                                 : "update Person set AdrLID = :AdrLID, " + sets.join(QStringLiteral(", ")) +
-                                       ", LastUpdate = :LastUpdate, WstGID = :WstGID, UserGID = :UserGID "
-                                       "where PrnLID = :PrnLID");
+    TDatabase::Prepare(q, insert ? "insert into Person(PrnLID, AdrLID, " + PersonList("")
+                                       + ", CrDate, LastUpdate, WstGID, UserGID) values(:PrnLID, :AdrLID, "
+                                       + PersonList(":") + ", :CrDate, :LastUpdate, :WstGID, :UserGID)"
+                                 : "update Person set AdrLID = :AdrLID, " + sets.join(QStringLiteral(", "))
+                                       + ", LastUpdate = :LastUpdate, WstGID = :WstGID, UserGID = :UserGID "
+                                         "where PrnLID = :PrnLID");
     q.bindValue(QStringLiteral(":PrnLID"), prnLID);
     q.bindValue(QStringLiteral(":AdrLID"), adrLID);
     BindPerson(q, in);
@@ -345,8 +370,7 @@ void TPersonRegister::Update(int prnLID, const TPersonInput& raw)
     if (OrNull(in.CityLID).isNull()) {
         adrLID = QVariant();
     } else {
-        const bool make = adrLID.isNull() || shared ||
-                          !Exists(m_db, "select 1 from Address where AdrLID = ?", adrLID);
+        const bool make = adrLID.isNull() || shared || !Exists(m_db, "select 1 from Address where AdrLID = ?", adrLID);
         if (make)
             adrLID = TDM::GetNextID(m_db, QStringLiteral("Address"), QStringLiteral("AdrLID"));
         WriteAddress(adrLID, in, make);
@@ -414,7 +438,8 @@ QList<TBookItem> TPersonRegister::Streets(const QVariant& cityLID)
 QList<TBookItem> TPersonRegister::Areas(const QVariant& hspGID)
 {
     if (hspGID.isNull() || hspGID.toInt() <= 0)
-        return Book(QStringLiteral("select AreaLID, AreaCode from RegistrationArea order by length(AreaCode), AreaCode, AreaLID"));
+        return Book(QStringLiteral(
+            "select AreaLID, AreaCode from RegistrationArea order by length(AreaCode), AreaCode, AreaLID"));
     return Book(QStringLiteral("select AreaLID, AreaCode from RegistrationArea where HspGID = ? "
                                "order by length(AreaCode), AreaCode, AreaLID"),
                 hspGID);

@@ -17,13 +17,13 @@ struct TPersonInput {
     QString SurName, Name, SecName, MdnName; // upper-cased when checked
     QVariant Sex;                            // 1 male, 0 female
     QDate Birthday;
-    QVariant CityLID;                        // from the city book; null: no address
-    QVariant StrLID;                         // from the street book of that city
-    QString NewStreet;                       // when StrLID is null: a street made in the city
+    QVariant CityLID;  // from the city book; null: no address
+    QVariant StrLID;   // from the street book of that city
+    QString NewStreet; // when StrLID is null: a street made in the city
     QString House, Flat, Phone;
-    QVariant AreaLID;                        // RegistrationArea; may be null
-    QVariant PosLID;                         // Post (occupation); may be null
-    QString Paspor, Kod;                     // registry numbers; optional
+    QVariant AreaLID;    // RegistrationArea; may be null
+    QVariant PosLID;     // Post (occupation); may be null
+    QString Paspor, Kod; // registry numbers; optional
 };
 
 // One refusal: the field it is about (the input's member name, "SurName", "Birthday", ...)

@@ -13,7 +13,7 @@ QDate DateOf(const QRegularExpressionMatch& m, const QDate& today)
         return QDate();
     return QDate(year, m.captured(2).toInt(), m.captured(1).toInt());
 }
-}
+} // namespace
 
 TPersonSearch ParsePersonSearch(const QString& text, const QDate& today)
 {
@@ -43,7 +43,8 @@ TPersonSearch ParsePersonSearch(const QString& text, const QDate& today)
         }
         while (token.endsWith(u'.'))
             token.chop(1);
-        const QString prefix = token == QLatin1String("*") || token == QLatin1String("-") ? QString() : TDatabase::Fold(token);
+        const QString prefix =
+            token == QLatin1String("*") || token == QLatin1String("-") ? QString() : TDatabase::Fold(token);
         if (word == 0)
             s.SurName = prefix;
         else if (word == 1)

@@ -13,9 +13,16 @@ struct TPersonSearch {
     QString Number;                 // exact registry number; empty: any
     bool Incomplete = false;        // a date still being typed: nothing to look for yet
     bool Impossible = false;        // a date no calendar has: nobody is found
-    bool Empty() const { return SurName.isEmpty() && Name.isEmpty() && SecName.isEmpty() && !Birthday.isValid() && Number.isEmpty(); }
+    bool Empty() const
+    {
+        return SurName.isEmpty() && Name.isEmpty() && SecName.isEmpty() && !Birthday.isValid() && Number.isEmpty();
+    }
     // Only a surname prefix: the search of old, which beeps when it finds nothing.
-    bool SurnameOnly() const { return !Impossible && !Incomplete && !SurName.isEmpty() && Name.isEmpty() && SecName.isEmpty() && !Birthday.isValid() && Number.isEmpty(); }
+    bool SurnameOnly() const
+    {
+        return !Impossible && !Incomplete && !SurName.isEmpty() && Name.isEmpty() && SecName.isEmpty()
+               && !Birthday.isValid() && Number.isEmpty();
+    }
 };
 
 // today: the clock's date, for two-digit years.

@@ -17,7 +17,10 @@ int StopAfterDeadline(void* deadline)
     return now > static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(deadline)) ? 1 : 0;
 }
 
-QString Text(const unsigned char* s) { return s ? QString::fromUtf8(reinterpret_cast<const char*>(s)) : QString(); }
+QString Text(const unsigned char* s)
+{
+    return s ? QString::fromUtf8(reinterpret_cast<const char*>(s)) : QString();
+}
 
 [[noreturn]] void Refuse(const QString& file, const QString& reason)
 {
@@ -38,8 +41,9 @@ template <class F> bool EachRow(sqlite3* db, const char* sql, F f, QString* erro
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
         f(stmt);
     if (rc != SQLITE_DONE)
-        *error = rc == SQLITE_INTERRUPT ? QString("проверка файла заняла больше %1 с").arg(TReceivedDatabase::MaxSeconds)
-                                        : QString::fromUtf8(sqlite3_errmsg(db));
+        *error = rc == SQLITE_INTERRUPT
+                     ? QString("проверка файла заняла больше %1 с").arg(TReceivedDatabase::MaxSeconds)
+                     : QString::fromUtf8(sqlite3_errmsg(db));
     sqlite3_finalize(stmt);
     return rc == SQLITE_DONE;
 }
@@ -66,7 +70,8 @@ void Harden(sqlite3* db)
     const auto deadline = std::chrono::duration_cast<std::chrono::milliseconds>(
                               (TSteady::now() + std::chrono::seconds(MaxSeconds)).time_since_epoch())
                               .count();
-    sqlite3_progress_handler(db, 10000, StopAfterDeadline, reinterpret_cast<void*>(static_cast<std::intptr_t>(deadline)));
+    sqlite3_progress_handler(db, 10000, StopAfterDeadline,
+                             reinterpret_cast<void*>(static_cast<std::intptr_t>(deadline)));
 }
 
 QString CheckTableFile(sqlite3* db, const QString& file, const QString& expectedTable)
@@ -80,35 +85,37 @@ QString CheckTableFile(sqlite3* db, const QString& file, const QString& expected
 
     QString error;
     QStringList problems;
-    if (!EachRow(db, "pragma integrity_check(10)",
-                 [&](sqlite3_stmt* s) {
-                     const QString line = Text(sqlite3_column_text(s, 0));
-                     if (line != "ok")
-                         problems << line;
-                 },
-                 &error))
+    if (!EachRow(
+            db, "pragma integrity_check(10)",
+            [&](sqlite3_stmt* s) {
+                const QString line = Text(sqlite3_column_text(s, 0));
+                if (line != "ok")
+                    problems << line;
+            },
+            &error))
         Refuse(file, "файл повреждён: " + error);
     if (!problems.isEmpty())
         Refuse(file, "файл повреждён: " + problems.join("; "));
 
     QString table;
     QStringList others;
-    const bool read = EachRow(db, "select type, name, tbl_name, sql from sqlite_schema",
-                              [&](sqlite3_stmt* s) {
-                                  const QString type = Text(sqlite3_column_text(s, 0));
-                                  const QString name = Text(sqlite3_column_text(s, 1));
-                                  const QString owner = Text(sqlite3_column_text(s, 2));
-                                  const QString sql = Text(sqlite3_column_text(s, 3)).simplified();
-                                  const bool virtualTable = sql.startsWith("create virtual", Qt::CaseInsensitive);
-                                  if (type == "table" && !virtualTable && table.isEmpty()
-                                      && name.compare(expectedTable, Qt::CaseInsensitive) == 0)
-                                      table = name;
-                                  else if (type == "index" && owner.compare(expectedTable, Qt::CaseInsensitive) == 0)
-                                      return; // the table's own indexes (its primary key's too)
-                                  else
-                                      others << QString("%1 %2").arg(virtualTable ? QString("virtual table") : type, name);
-                              },
-                              &error);
+    const bool read = EachRow(
+        db, "select type, name, tbl_name, sql from sqlite_schema",
+        [&](sqlite3_stmt* s) {
+            const QString type = Text(sqlite3_column_text(s, 0));
+            const QString name = Text(sqlite3_column_text(s, 1));
+            const QString owner = Text(sqlite3_column_text(s, 2));
+            const QString sql = Text(sqlite3_column_text(s, 3)).simplified();
+            const bool virtualTable = sql.startsWith("create virtual", Qt::CaseInsensitive);
+            if (type == "table" && !virtualTable && table.isEmpty()
+                && name.compare(expectedTable, Qt::CaseInsensitive) == 0)
+                table = name;
+            else if (type == "index" && owner.compare(expectedTable, Qt::CaseInsensitive) == 0)
+                return; // the table's own indexes (its primary key's too)
+            else
+                others << QString("%1 %2").arg(virtualTable ? QString("virtual table") : type, name);
+        },
+        &error);
     if (!read)
         Refuse(file, "схема не читается: " + error);
     // A few names are enough to say what the file is; a file of many is named by its count.

@@ -12,10 +12,10 @@ struct sqlite3;
 
 namespace TReceivedDatabase {
 // The bounds, also written in docs/exchange-format.md.
-constexpr int MaxSeconds = 300;            // one statement on a received file
-constexpr int MaxColumns = 200;            // columns of a table or a statement
-constexpr int MaxValueBytes = 16 << 20;    // one text or blob value
-constexpr int MaxStatementBytes = 100000;  // one statement's text
+constexpr int MaxSeconds = 300;           // one statement on a received file
+constexpr int MaxColumns = 200;           // columns of a table or a statement
+constexpr int MaxValueBytes = 16 << 20;   // one text or blob value
+constexpr int MaxStatementBytes = 100000; // one statement's text
 
 // Hardens a connection opened read-only on a received file. Call it before any statement.
 void Harden(sqlite3* db);

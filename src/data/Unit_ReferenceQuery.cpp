@@ -44,7 +44,10 @@ TReferenceQuery::TReferenceQuery() : TReferenceQuery(DataModuleDatabase()) {}
 
 TReferenceQuery::TReferenceQuery(const QSqlDatabase& db) : m_db(db) {}
 
-QString TReferenceQuery::TitleSuffix(TReferenceKind kind) { return QString::fromUtf8(Book(kind).titleSuffix); }
+QString TReferenceQuery::TitleSuffix(TReferenceKind kind)
+{
+    return QString::fromUtf8(Book(kind).titleSuffix);
+}
 
 QString TReferenceQuery::Statement(TReferenceKind kind, bool filtered)
 {
@@ -60,8 +63,14 @@ QString TReferenceQuery::Statement(TReferenceKind kind, bool filtered)
     return sql;
 }
 
-int TReferenceQuery::NameColumn(TReferenceKind kind) { return Book(kind).nameColumn; }
-int TReferenceQuery::IdColumn(TReferenceKind kind) { return Book(kind).idColumn; }
+int TReferenceQuery::NameColumn(TReferenceKind kind)
+{
+    return Book(kind).nameColumn;
+}
+int TReferenceQuery::IdColumn(TReferenceKind kind)
+{
+    return Book(kind).idColumn;
+}
 
 void TReferenceQuery::SetKind(TReferenceKind kind)
 {
@@ -69,7 +78,10 @@ void TReferenceQuery::SetKind(TReferenceKind kind)
     m_kind = kind;
 }
 
-void TReferenceQuery::SetSearchText(const QString& text) { m_searchText = text; }
+void TReferenceQuery::SetSearchText(const QString& text)
+{
+    m_searchText = text;
+}
 
 void TReferenceQuery::Open()
 {

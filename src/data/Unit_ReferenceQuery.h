@@ -38,11 +38,11 @@ public:
     bool IsOpen() const { return m_open; }
 
     QSqlQueryModel* Model() { return &m_model; }
-    int RowCount() const { return m_model.rowCount(); }   // rows fetched so far
-    bool FetchRow(int row);                               // fetches up to row; false: none
-    QString NameText(int row) const;                      // empty for no row
-    QVariant Id(int row) const;                           // invalid for no row
-    QSqlRecord Record(int row) const;                     // empty for no row
+    int RowCount() const { return m_model.rowCount(); } // rows fetched so far
+    bool FetchRow(int row);                             // fetches up to row; false: none
+    QString NameText(int row) const;                    // empty for no row
+    QVariant Id(int row) const;                         // invalid for no row
+    QSqlRecord Record(int row) const;                   // empty for no row
 
 private:
     QSqlDatabase m_db;

@@ -13,7 +13,10 @@ void TDBDocument::Init()
     m_updateDepth = 0;
 }
 
-void TDBDocument::BeginUpdate() { ++m_updateDepth; }
+void TDBDocument::BeginUpdate()
+{
+    ++m_updateDepth;
+}
 
 void TDBDocument::EndUpdate()
 {
@@ -23,7 +26,10 @@ void TDBDocument::EndUpdate()
         --m_updateDepth;
 }
 
-bool TDBDocument::IsUpdating() const { return m_updateDepth > 0; }
+bool TDBDocument::IsUpdating() const
+{
+    return m_updateDepth > 0;
+}
 
 void TDBDocument::Changed()
 {

@@ -17,11 +17,11 @@ public:
     // reuses the object for the next document.
     void Init() override;
 
-    VELTA_DOC_MEMBER(int, DocLID, 0)        // 0: not stored yet
+    VELTA_DOC_MEMBER(int, DocLID, 0)         // 0: not stored yet
     VELTA_DOC_MEMBER(QDateTime, DocDate, {}) // the examination
     VELTA_DOC_MEMBER(QString, DocNumber, {})
     VELTA_DOC_MEMBER(QString, DocCode, {})
-    VELTA_DOC_MEMBER(quint8, DtpGID, 0)     // 1 sheet, 2 card; each kind's Init sets it
+    VELTA_DOC_MEMBER(quint8, DtpGID, 0) // 1 sheet, 2 card; each kind's Init sets it
     VELTA_DOC_MEMBER(int, PrnLID, -1)
 
 public:

@@ -3,7 +3,10 @@
 #include "documents/Unit_AutoDiagnosisRules.h"
 #include "documents/Unit_Rounding.h"
 
-TPIList::TPIList() { TPIList::Init(); }
+TPIList::TPIList()
+{
+    TPIList::Init();
+}
 
 void TPIList::Init()
 {
@@ -157,8 +160,7 @@ QString TPIList::ComplaintsCode() const
     const bool headache = m_HeadacheMorning || m_HeadacheDay || m_HeadacheEvening;
     if (headache && m_CmpGiddine && m_CmpNoise && m_CmpLowerin && m_CmpFatig && m_CmpDiffic)
         return QStringLiteral("5");
-    if (m_CmpLowerin || (headache && m_CmpGiddine) || (m_CmpFatig && m_CmpDiffic && m_CmpIrritab)
-        || m_CmpNoise)
+    if (m_CmpLowerin || (headache && m_CmpGiddine) || (m_CmpFatig && m_CmpDiffic && m_CmpIrritab) || m_CmpNoise)
         return QStringLiteral("6");
     return QString();
 }
@@ -177,8 +179,7 @@ void TPIList::ComputeAutoDiagnoses(const QDate& birthDate)
     m_AutoDiagnoses.Clear();
     // An empty code is no code: TCodeList::Add would take it as "empty the list".
     for (const QString& code : {WeightCode(m_IndexKetle), WaistCode(m_ObjCircWst, m_ObjCircTh, birthDate),
-                                ComplaintsCode(), UrinationCode(),
-                                PressureCode(m_ObjCAD, m_ObjDAD, m_PinPrepAD)}) {
+                                ComplaintsCode(), UrinationCode(), PressureCode(m_ObjCAD, m_ObjDAD, m_PinPrepAD)}) {
         if (!code.isEmpty())
             m_AutoDiagnoses.Add(code);
     }

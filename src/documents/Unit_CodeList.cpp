@@ -2,8 +2,11 @@
 #include <QStringList>
 
 namespace {
-QString Delimited(const QString& code) { return QLatin1Char(',') + code + QLatin1Char(','); }
+QString Delimited(const QString& code)
+{
+    return QLatin1Char(',') + code + QLatin1Char(',');
 }
+} // namespace
 
 bool TCodeList::Contains(const QString& code) const
 {

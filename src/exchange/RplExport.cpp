@@ -16,8 +16,10 @@
 
 namespace {
 
-
-QString Stamp(const QDateTime& moment) { return moment.toString("yyyyMMddhhmmss"); }
+QString Stamp(const QDateTime& moment)
+{
+    return moment.toString("yyyyMMddhhmmss");
+}
 
 struct TWorkstationRow {
     int WstGID = 0;
@@ -35,8 +37,8 @@ TWorkstationRow ReadWorkstation(QSqlDatabase& db, int wstGID)
     q.bindValue(":WstGID", wstGID);
     TDatabase::Exec(q);
     if (!q.next())
-        throw ERplException(QString("В таблице WorkStation нет рабочей станции оператора (код %1): экспорт невозможен")
-                                .arg(wstGID));
+        throw ERplException(
+            QString("В таблице WorkStation нет рабочей станции оператора (код %1): экспорт невозможен").arg(wstGID));
     TWorkstationRow r;
     r.WstGID = q.value(0).toInt();
     r.WstRplDate = q.value(1);
@@ -125,8 +127,8 @@ int TExWorkstationToServer::CopyTable(QSqlDatabase& db, const QString& table, co
             src.bindValue(":start", startText);
         TDatabase::Exec(src);
         QSqlQuery ins(tdb);
-        TDatabase::Prepare(ins, "insert into " + Quoted(name) + " (" + quotedColumns.join(", ") + ") values (" +
-                                    QStringList(columns.size(), "?").join(", ") + ")");
+        TDatabase::Prepare(ins, "insert into " + Quoted(name) + " (" + quotedColumns.join(", ") + ") values ("
+                                    + QStringList(columns.size(), "?").join(", ") + ")");
         const int n = int(columns.size());
         while (src.next()) {
             for (int i = 0; i < n; ++i)
@@ -142,7 +144,8 @@ int TExWorkstationToServer::CopyTable(QSqlDatabase& db, const QString& table, co
         RemoveDatabaseFile(targetFile);
         if (dynamic_cast<const ERplException*>(&e))
             throw;
-        throw ExchangeError(QString("Таблица %1 не выгружена в файл обмена").arg(name), QString("файл \"%1\"").arg(targetFile), e);
+        throw ExchangeError(QString("Таблица %1 не выгружена в файл обмена").arg(name),
+                            QString("файл \"%1\"").arg(targetFile), e);
     } catch (...) {
         RemoveDatabaseFile(targetFile);
         throw;
@@ -191,7 +194,8 @@ void TExWorkstationToServer::Execute()
             throw EFileError(QString("Не удаётся создать журнал экспорта в папке \"%1\"").arg(runFolder));
         try {
             Log(Text(RplText::ExportTitle), true);
-            Log(Text(RplText::PeriodFrom) + DateTimeToStr(m_start) + Text(RplText::PeriodTo) + DateTimeToStr(now), true);
+            Log(Text(RplText::PeriodFrom) + DateTimeToStr(m_start) + Text(RplText::PeriodTo) + DateTimeToStr(now),
+                true);
             Log(Text(RplText::Separator), true);
             for (const QString& table : Info().ExportTableList()) {
                 Log(Text(RplText::ExportingTable) + table, true);
@@ -218,8 +222,9 @@ void TExWorkstationToServer::Execute()
         }
         Log(Text(RplText::Archiving));
         // Sealed files are compressed inside the seal already.
-        if (TArchiver::Archive(runFolder, comment, archiveName, centreKey.isEmpty() ? TArchiver::Deflate : TArchiver::Store) !=
-            TArchiver::Ok)
+        if (TArchiver::Archive(runFolder, comment, archiveName,
+                               centreKey.isEmpty() ? TArchiver::Deflate : TArchiver::Store)
+            != TArchiver::Ok)
             throw ERplException(Text(RplText::ArchiveFailed));
 
         Log(Text(RplText::SavingReplicationDate) + DateTimeToStr(now));

@@ -39,14 +39,18 @@ std::vector<bool> UpperCasedColumns(const QString& table, const QStringList& col
     if (table.compare("Person", Qt::CaseInsensitive) == 0)
         for (qsizetype i = 0; i < columns.size(); ++i)
             for (const char* name : {"PrnSurName", "PrnName", "PrnOtch", "PrnMdnName"})
-                upper[size_t(i)] = upper[size_t(i)] || columns[i].compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+                upper[size_t(i)] =
+                    upper[size_t(i)] || columns[i].compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
     return upper;
 }
 
 // Runs the main connection's close and reopen around a scope, in the main thread.
 class TMainConnectionClosed {
 public:
-    TMainConnectionClosed() { InMainThread([] { CloseMainDatabase(); }); }
+    TMainConnectionClosed()
+    {
+        InMainThread([] { CloseMainDatabase(); });
+    }
     ~TMainConnectionClosed()
     {
         try {
@@ -240,7 +244,8 @@ void TImServerToWorkstation::ReplaceTables(const QString& folder)
         const TTableFile::TColumnMatch match =
             TTableFile::MatchColumns(inFile, own, def ? TTableFile::KeyColumns(*def) : QStringList());
         if (!match.Ok())
-            throw ERplException(QString("В таблице %1 архива нет ключевого поля %2").arg(base, match.MissingKeys.join(", ")));
+            throw ERplException(
+                QString("В таблице %1 архива нет ключевого поля %2").arg(base, match.MissingKeys.join(", ")));
         // Columns of a newer server are passed over, those of an older one stay empty; the log
         // names both.
         if (!match.Extra.isEmpty())
@@ -286,14 +291,15 @@ void TImServerToWorkstation::ReplaceTables(const QString& folder)
             src.setForwardOnly(true);
             TDatabase::Exec(src, "select " + quoted.join(", ") + " from " + Quoted(t.sourceTable));
             QSqlQuery ins(db);
-            TDatabase::Prepare(ins, "insert into " + Quoted(t.table) + " (" + quoted.join(", ") + ") values (" +
-                                        QStringList(t.columns.size(), "?").join(", ") + ")");
+            TDatabase::Prepare(ins, "insert into " + Quoted(t.table) + " (" + quoted.join(", ") + ") values ("
+                                        + QStringList(t.columns.size(), "?").join(", ") + ")");
             const int n = int(t.columns.size());
             const std::vector<bool> upper = UpperCasedColumns(t.table, t.columns);
             while (src.next()) {
                 for (int i = 0; i < n; ++i)
-                    ins.bindValue(i, upper[size_t(i)] && !src.value(i).isNull() ? QVariant(src.value(i).toString().toUpper())
-                                                                                : src.value(i));
+                    ins.bindValue(i, upper[size_t(i)] && !src.value(i).isNull()
+                                         ? QVariant(src.value(i).toString().toUpper())
+                                         : src.value(i));
                 try {
                     TDatabase::Exec(ins);
                 } catch (const std::exception& e) {
@@ -347,11 +353,12 @@ void TImScriptToWorkstation::Execute()
     for (int i = 0; i < statements.size(); ++i) {
         const QString word = TransactionStatement(statements[i]);
         if (!word.isEmpty())
-            throw ERplException(QString("Скрипт не выполнен, база данных не изменена: оператор %1 скрипта (%2) управляет "
-                                        "транзакцией, а скрипт выполняется целиком в одной транзакции. Уберите из "
-                                        "скрипта операторы COMMIT, BEGIN, ROLLBACK, SAVEPOINT, RELEASE и END.")
-                                    .arg(i + 1)
-                                    .arg(word));
+            throw ERplException(
+                QString("Скрипт не выполнен, база данных не изменена: оператор %1 скрипта (%2) управляет "
+                        "транзакцией, а скрипт выполняется целиком в одной транзакции. Уберите из "
+                        "скрипта операторы COMMIT, BEGIN, ROLLBACK, SAVEPOINT, RELEASE и END.")
+                    .arg(i + 1)
+                    .arg(word));
     }
     const QString dbFile = QString("база данных \"%1\"").arg(Info().MainDatabaseFile());
     QSqlDatabase& db = WithExchangeErrors("Не удалось открыть базу данных для исполнения скрипта", dbFile,
@@ -366,8 +373,8 @@ void TImScriptToWorkstation::Execute()
                 const int code = q.lastError().nativeErrorCode().toInt();
                 Log(QString("Ошибка в операторе %1 скрипта (изменения скрипта отменены):").arg(i + 1));
                 Log(statements[i]);
-                throw ERplException(EngineErrorMessage(QString("Оператор %1 скрипта не выполнен").arg(i + 1), dbFile, error,
-                                                       code != 0 ? code : 1));
+                throw ERplException(EngineErrorMessage(QString("Оператор %1 скрипта не выполнен").arg(i + 1), dbFile,
+                                                       error, code != 0 ? code : 1));
             }
             m_position = i + 1;
             UpdateProgress();

@@ -7,7 +7,8 @@
 TImExternalToWorkstation::TImExternalToWorkstation(TAppInfo& info) : TImExternalToWorkstation(info, QStringList()) {}
 
 TImExternalToWorkstation::TImExternalToWorkstation(TAppInfo& info, const QStringList& params)
-    : TWstRplThread(info), m_params(TRegistryImportParams::FromList(params))
+    : TWstRplThread(info),
+      m_params(TRegistryImportParams::FromList(params))
 {
     m_host.OnLog = [this](const QString& m) { Log(m); };
     m_host.OnProgress = [this](int position, int maximum) {
@@ -31,8 +32,8 @@ void TImExternalToWorkstation::Run(bool wholeExecute)
     m_count = 0;
     WithExchangeErrors("Импорт пациентов из базы данных поликлиники прерван",
                        QString("база данных \"%1\"").arg(Info().MainDatabaseFile()), [&] {
-                           TRegistryImport import(DataModule().MainDb(), DataModule().Registry(), TRegistryLogin::Of(Info()),
-                                                  m_host, m_params);
+                           TRegistryImport import(DataModule().MainDb(), DataModule().Registry(),
+                                                  TRegistryLogin::Of(Info()), m_host, m_params);
                            try {
                                if (wholeExecute)
                                    import.Execute();

@@ -15,7 +15,6 @@
 namespace {
 TRplWindow* g_replicator = nullptr;
 
-
 bool InMainThreadNow()
 {
     return !QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread();
@@ -29,11 +28,20 @@ QStringList SplitLines(const QString& message)
 // The mark of this program's run at the start of each of its lines in the exchange log, so
 // that the lines of two programs writing at once (the workstation and velta-admin) can be
 // told apart.
-QString RunMark() { return QString("[%1] ").arg(QCoreApplication::applicationPid()); }
+QString RunMark()
+{
+    return QString("[%1] ").arg(QCoreApplication::applicationPid());
+}
 } // namespace
 
-TRplWindow* Replicator() { return g_replicator; }
-void SetReplicator(TRplWindow* window) { g_replicator = window; }
+TRplWindow* Replicator()
+{
+    return g_replicator;
+}
+void SetReplicator(TRplWindow* window)
+{
+    g_replicator = window;
+}
 
 void InMainThread(const std::function<void()>& f)
 {
@@ -154,7 +162,10 @@ QString DateTimeToStr(const QDateTime& moment)
     return date + moment.time().toString(" hh:mm:ss");
 }
 
-QDateTime ZeroMoment() { return QDateTime(QDate(1899, 12, 30), QTime(0, 0)); }
+QDateTime ZeroMoment()
+{
+    return QDateTime(QDate(1899, 12, 30), QTime(0, 0));
+}
 
 // ---- TRplThread ----------------------------------------------------------------------------
 
@@ -184,7 +195,10 @@ TRplThread::TRplThread(TAppInfo& info) : m_info(info)
     m_window->SetGauge(0);
 }
 
-TRplThread::~TRplThread() { WaitForThread(); }
+TRplThread::~TRplThread()
+{
+    WaitForThread();
+}
 
 void TRplThread::WaitForThread()
 {
@@ -268,8 +282,8 @@ void TRplThread::Log(const QString& message, bool toExportLog)
     });
     const QDateTime now = TClock::Now();
     const QString mark = RunMark();
-    const QByteArray line = (mark + QLocale().toString(now.date(), QLocale::ShortFormat) + now.toString(" hh:mm:ss") +
-                             "> " + SplitLines(message).join('\n' + mark) + "\n")
+    const QByteArray line = (mark + QLocale().toString(now.date(), QLocale::ShortFormat) + now.toString(" hh:mm:ss")
+                             + "> " + SplitLines(message).join('\n' + mark) + "\n")
                                 .toUtf8();
     if (m_exchangeLog.write(line) != line.size())
         throw EFileError(QString("Не удаётся записать журнал обмена \"%1\"").arg(m_exchangeLog.fileName()));

@@ -30,11 +30,18 @@ public:
     virtual void SetCloseAllowed(bool) {}
     // The export's start-date question: false when cancelled; otherwise customDate tells
     // whether "с произвольной даты" was chosen, with the picker's date and time in moment.
-    virtual bool AskExportStart(bool& customDate, QDateTime& moment) { Q_UNUSED(customDate); Q_UNUSED(moment); return false; }
+    virtual bool AskExportStart(bool& customDate, QDateTime& moment)
+    {
+        Q_UNUSED(customDate);
+        Q_UNUSED(moment);
+        return false;
+    }
     // The file an import reads when none was given: empty when cancelled (and without a window).
     virtual QString ChooseImportFile(const QString& caption, const QString& filter, const QString& start)
     {
-        Q_UNUSED(caption); Q_UNUSED(filter); Q_UNUSED(start);
+        Q_UNUSED(caption);
+        Q_UNUSED(filter);
+        Q_UNUSED(start);
         return QString();
     }
 };

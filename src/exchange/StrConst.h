@@ -3,7 +3,10 @@
 #include <QString>
 
 // One of the texts below as the window and the log take it.
-inline QString Text(const char* s) { return QString::fromUtf8(s); }
+inline QString Text(const char* s)
+{
+    return QString::fromUtf8(s);
+}
 
 namespace RplText {
 inline constexpr const char* Separator = "-----------------------------------------------------------------";

@@ -56,7 +56,8 @@ void SetLoginContext(TAppInfo& info, const QString& operatorName)
         TDatabase::Exec(q, "select count(*) from Operator");
         if (q.next() && q.value(0).toInt() == 0)
             return; // a first start: workstation 0 takes every file
-        TDatabase::Exec(q, "select UserGID, WstGID, UserLevel from Operator where UserLevel = 1 order by UserGID limit 1");
+        TDatabase::Exec(q,
+                        "select UserGID, WstGID, UserLevel from Operator where UserLevel = 1 order by UserGID limit 1");
         if (!q.next())
             throw ERplException("В базе данных нет администратора; укажите оператора ключом --operator ИМЯ");
     } else {
@@ -78,7 +79,10 @@ void SetLoginContext(TAppInfo& info, const QString& operatorName)
     info.HspGID = w.next() ? w.value(0).toInt() : 0;
 }
 
-QString Folder(const QString& path) { return TAppInfo::IncludeTrailingSlash(QDir(path).absolutePath()); }
+QString Folder(const QString& path)
+{
+    return TAppInfo::IncludeTrailingSlash(QDir(path).absolutePath());
+}
 
 // import-patients FOLDER FILE.csv: the register's rules for every row, all rows or none.
 int RunImportPatients(TAppInfo& info, const QString& file)
@@ -115,7 +119,8 @@ int RunOperation(TRplThread& op)
     op.RunHere();
     if (op.Result() == TRplWindow::ResultOK)
         return 0;
-    QTextStream(stderr) << (op.LastError().isEmpty() ? QString::fromUtf8("Операция не завершена") : op.LastError()) << "\n";
+    QTextStream(stderr) << (op.LastError().isEmpty() ? QString::fromUtf8("Операция не завершена") : op.LastError())
+                        << "\n";
     return 1;
 }
 
@@ -141,8 +146,8 @@ int RunAdminImport(TAdminImport kind, const TAdminExchangeRequest& r)
     TReplicatorScope window(&console);
     if (kind == TAdminImport::Registry) {
         info.SetPolyDBPath(Folder(r.Target));
-        return RunOperation(
-            *TRplThread::Create<TImExternalToWorkstation>(true, info, QStringList{r.RegistryKey, r.RegistryUpdate ? "1" : "0"}));
+        return RunOperation(*TRplThread::Create<TImExternalToWorkstation>(
+            true, info, QStringList{r.RegistryKey, r.RegistryUpdate ? "1" : "0"}));
     }
     std::unique_ptr<TImportOperation> import;
     if (kind == TAdminImport::Server)

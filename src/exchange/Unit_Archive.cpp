@@ -205,12 +205,14 @@ int TArchiver::ExtractArchive(const QString& folderArg, const QString& archive)
             return Failed;
         zip_stat_t st;
         zip_stat_init(&st);
-        if (zip_stat_index(z.get(), zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) || !(st.valid & ZIP_STAT_COMP_SIZE))
+        if (zip_stat_index(z.get(), zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)
+            || !(st.valid & ZIP_STAT_COMP_SIZE))
             return Failed;
         total += st.size;
         if (total > zip_uint64_t(MaxUnpackedBytes))
             return Failed;
-        if (st.size > zip_uint64_t(RatioFloorBytes) && st.size / std::max<zip_uint64_t>(st.comp_size, 1) > zip_uint64_t(MaxRatio))
+        if (st.size > zip_uint64_t(RatioFloorBytes)
+            && st.size / std::max<zip_uint64_t>(st.comp_size, 1) > zip_uint64_t(MaxRatio))
             return Failed;
         names << name;
         sizes.push_back(st.size);

@@ -23,7 +23,8 @@ const TMeaning kMeanings[] = {
     {SQLITE_CORRUPT, "файл базы данных повреждён"},
     {SQLITE_NOTADB, "файл не является базой данных или повреждён"},
     {SQLITE_INTERRUPT, "операция прервана"},
-    {SQLITE_ERROR, "ошибка в операторе SQL или в схеме базы данных (нет такой таблицы или поля, синтаксическая ошибка)"},
+    {SQLITE_ERROR,
+     "ошибка в операторе SQL или в схеме базы данных (нет такой таблицы или поля, синтаксическая ошибка)"},
 };
 
 // SQLite has one code (SQLITE_ERROR) for every fault of a statement or the schema; only its own

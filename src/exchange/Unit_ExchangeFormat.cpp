@@ -4,7 +4,10 @@
 #include <QFile>
 #include <QRegularExpression>
 
-QString TExchangeFormat::Line() { return QString("VELTA-EXCHANGE %1.%2").arg(kMajor).arg(kMinor); }
+QString TExchangeFormat::Line()
+{
+    return QString("VELTA-EXCHANGE %1.%2").arg(kMajor).arg(kMinor);
+}
 
 void TExchangeFormat::Write(const QString& folder)
 {

@@ -30,4 +30,4 @@ void Write(const QString& folder);
 TVersion Read(const QString& folder);
 // ERplException (the message names both versions) unless this program reads the folder's.
 TVersion RequireReadable(const QString& folder);
-}
+} // namespace TExchangeFormat

@@ -4,7 +4,10 @@
 #include <QSqlQuery>
 
 namespace {
-QString Stamp(const QDateTime& now) { return now.toString("yyyy-MM-dd hh:mm:ss"); }
+QString Stamp(const QDateTime& now)
+{
+    return now.toString("yyyy-MM-dd hh:mm:ss");
+}
 } // namespace
 
 QString TExportKey::CreateStatement()
@@ -14,7 +17,10 @@ QString TExportKey::CreateStatement()
            "PublicKey varchar(60) not null, LastUpdate datetime)";
 }
 
-void TExportKey::EnsureTable(QSqlDatabase& db) { TDatabase::Exec(db, CreateStatement()); }
+void TExportKey::EnsureTable(QSqlDatabase& db)
+{
+    TDatabase::Exec(db, CreateStatement());
+}
 
 QByteArray TExportKey::Read(QSqlDatabase& db)
 {
@@ -51,6 +57,7 @@ void TExportKey::Remove(QSqlDatabase& db)
 QStringList TExportKey::ScriptStatements(const QByteArray& publicKey, const QDateTime& now)
 {
     // The key is base64 and the stamp digits: nothing in them needs quoting.
-    return {CreateStatement(), QString("insert or replace into ExportKey(KeyID, PublicKey, LastUpdate) values(1, '%1', '%2')")
-                                   .arg(TSeal::PublicKeyText(publicKey), Stamp(now))};
+    return {CreateStatement(),
+            QString("insert or replace into ExportKey(KeyID, PublicKey, LastUpdate) values(1, '%1', '%2')")
+                .arg(TSeal::PublicKeyText(publicKey), Stamp(now))};
 }

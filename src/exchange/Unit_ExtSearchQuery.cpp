@@ -12,7 +12,10 @@ namespace {
 const char* const kColumns[] = {"fam", "nam", "oth", "day", "pol", "xpaspor", "nu"};
 }
 
-const char* TExtSearchQuery::ColumnName(int column) { return kColumns[column]; }
+const char* TExtSearchQuery::ColumnName(int column)
+{
+    return kColumns[column];
+}
 
 TExtSearchQuery::TExtSearchQuery(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -26,7 +29,7 @@ void TExtSearchQuery::Open(const QString& polyFolder, const TExtSearchCriteria& 
         throw ERplException(QString("Папка базы данных поликлиники недоступна: %1").arg(polyFolder));
     TDbfTable p;
     p.Load(TRegistryTables::FindFile(folder, TRegistryTables::PasporFile), TRegistryTables::PasporFile);
-    const int fields[] = {p.FieldIndex("FAM"), p.FieldIndex("NAM"), p.FieldIndex("OTH"), p.FieldIndex("DAY"),
+    const int fields[] = {p.FieldIndex("FAM"), p.FieldIndex("NAM"),     p.FieldIndex("OTH"), p.FieldIndex("DAY"),
                           p.FieldIndex("POL"), p.FieldIndex("_PASPOR"), p.FieldIndex("NU")};
     const QString* texts[] = {&criteria.Fam, &criteria.Nam, &criteria.Oth};
     std::vector<std::vector<QVariant>> rows;
@@ -44,15 +47,21 @@ void TExtSearchQuery::Open(const QString& polyFolder, const TExtSearchCriteria& 
             row.push_back(c == colNu ? QVariant(p.TextOrEmpty(r, fields[c])) : p.ValueOrNull(r, fields[c]));
         QString refusal;
         switch (TRegistryTables::CheckPasporRow(p, r, fields[colXPaspor], fields[colFam])) {
-        case TRegistryTables::RowWithoutKey: refusal = QString::fromUtf8(RplText::NoRegistryKey); break;
-        case TRegistryTables::RowWithoutSurname: refusal = QString::fromUtf8(RplText::NoRegistrySurname); break;
-        case TRegistryTables::RowAccepted: break;
+        case TRegistryTables::RowWithoutKey:
+            refusal = QString::fromUtf8(RplText::NoRegistryKey);
+            break;
+        case TRegistryTables::RowWithoutSurname:
+            refusal = QString::fromUtf8(RplText::NoRegistrySurname);
+            break;
+        case TRegistryTables::RowAccepted:
+            break;
         }
         row.push_back(refusal);
         rows.push_back(std::move(row));
     }
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const auto& a, const auto& b) { return a[colFam].toString().toUpper() < b[colFam].toString().toUpper(); });
+    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
+        return a[colFam].toString().toUpper() < b[colFam].toString().toUpper();
+    });
     std::vector<QString> refusals;
     for (auto& row : rows) {
         refusals.push_back(row.back().toString());
@@ -89,8 +98,14 @@ QString TExtSearchQuery::Refusal(int row) const
     return row < 0 || row >= RecordCount() ? QString() : m_refusals[size_t(row)];
 }
 
-int TExtSearchQuery::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : RecordCount(); }
-int TExtSearchQuery::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
+int TExtSearchQuery::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : RecordCount();
+}
+int TExtSearchQuery::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
 
 QVariant TExtSearchQuery::data(const QModelIndex& index, int role) const
 {

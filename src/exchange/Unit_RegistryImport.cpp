@@ -8,7 +8,6 @@
 #include "data/Unit_Schema.h"
 #include "exchange/StrConst.h"
 
-
 TRegistryImportParams TRegistryImportParams::FromList(const QStringList& params)
 {
     TRegistryImportParams p;
@@ -63,8 +62,14 @@ struct TRegistryImport::TStatement {
 
 namespace {
 const QString kSep = QString(QChar(0x1f));
-QString Fold(const QString& s) { return s.toUpper(); }
-QString CountLine(int count) { return QString::number(count) + QString::fromUtf8(RplText::RecordsAddedUpdated); }
+QString Fold(const QString& s)
+{
+    return s.toUpper();
+}
+QString CountLine(int count)
+{
+    return QString::number(count) + QString::fromUtf8(RplText::RecordsAddedUpdated);
+}
 
 // N(value) of a registry field: null stays null, anything else upper case and trimmed.
 QVariant N(const TDbfTable& t, int row, int field)
@@ -72,7 +77,10 @@ QVariant N(const TDbfTable& t, int row, int field)
     const QString s = t.TextOrEmpty(row, field);
     return s.isEmpty() ? QVariant() : NormalizeValue(s);
 }
-QVariant OrNull(const QString& s) { return s.isEmpty() ? QVariant() : QVariant(s); }
+QVariant OrNull(const QString& s)
+{
+    return s.isEmpty() ? QVariant() : QVariant(s);
+}
 QVariant OrNull(const QHash<QString, int>& h, const QString& key)
 {
     const auto it = h.constFind(key);
@@ -80,13 +88,19 @@ QVariant OrNull(const QHash<QString, int>& h, const QString& key)
 }
 } // namespace
 
-TRegistryLogin TRegistryLogin::Of(const TAppInfo& info) { return {info.WstGID, info.UserGID, info.HspGID}; }
-
-TRegistryImport::TRegistryImport(QSqlDatabase db, TRegistryTables& registry, TRegistryLogin login, TRegistryImportHost& host,
-                                 TRegistryImportParams params)
-    : m_db(std::move(db)), m_reg(registry), m_info(login), m_host(host), m_params(std::move(params))
+TRegistryLogin TRegistryLogin::Of(const TAppInfo& info)
 {
+    return {info.WstGID, info.UserGID, info.HspGID};
 }
+
+TRegistryImport::TRegistryImport(QSqlDatabase db, TRegistryTables& registry, TRegistryLogin login,
+                                 TRegistryImportHost& host, TRegistryImportParams params)
+    : m_db(std::move(db)),
+      m_reg(registry),
+      m_info(login),
+      m_host(host),
+      m_params(std::move(params))
+{}
 
 TRegistryImport::~TRegistryImport()
 {
@@ -123,16 +137,19 @@ void TRegistryImport::Prepare()
     const QStringList stamp{"CrDate", "LastUpdate", "WstGID", "UserGID"};
     const QStringList change{"LastUpdate", "WstGID", "UserGID"};
     const QStringList address{"AdrHousNum", "AdrRoomNum", "CityLID", "StrLID"};
-    const QStringList person{"PrnSurName", "PrnName", "PrnOtch", "PrnSex", "PrnDate", "PrnMdnName", "PrnPhone",
-                             "AreaLID", "PosLID", "AdrLID", "kod", "paspor"};
+    const QStringList person{"PrnSurName", "PrnName", "PrnOtch", "PrnSex", "PrnDate", "PrnMdnName",
+                             "PrnPhone",   "AreaLID", "PosLID",  "AdrLID", "kod",     "paspor"};
     m_insAddress = std::make_unique<TStatement>(m_db, "Address", QStringList{"AdrLID"} + address + stamp);
     m_updAddress = std::make_unique<TStatement>(m_db, "Address", address + change, "AdrLID");
     m_insPerson = std::make_unique<TStatement>(m_db, "Person", QStringList{"PrnLID"} + person + stamp);
     m_updPerson = std::make_unique<TStatement>(m_db, "Person", person + change, "PrnLID");
-    m_insCity = std::make_unique<TStatement>(m_db, "City", QStringList{"CityLID", "CityName", "CitySoato", "CityLocCod", "RegGID"} + stamp);
-    m_insStreet = std::make_unique<TStatement>(m_db, "Street", QStringList{"StrLID", "StrName", "StrLocCod", "CityLID"} + stamp);
+    m_insCity = std::make_unique<TStatement>(
+        m_db, "City", QStringList{"CityLID", "CityName", "CitySoato", "CityLocCod", "RegGID"} + stamp);
+    m_insStreet =
+        std::make_unique<TStatement>(m_db, "Street", QStringList{"StrLID", "StrName", "StrLocCod", "CityLID"} + stamp);
     m_insPost = std::make_unique<TStatement>(m_db, "Post", QStringList{"PosLID", "PosName", "PosLocCod"} + stamp);
-    m_insArea = std::make_unique<TStatement>(m_db, "RegistrationArea", QStringList{"AreaLID", "AreaCode", "HspGID"} + stamp);
+    m_insArea =
+        std::make_unique<TStatement>(m_db, "RegistrationArea", QStringList{"AreaLID", "AreaCode", "HspGID"} + stamp);
     auto prepared = [this](const char* sql) {
         auto q = std::make_unique<QSqlQuery>(m_db);
         TDatabase::Prepare(*q, QString::fromUtf8(sql));
@@ -171,7 +188,8 @@ void TRegistryImport::ReadExisting()
     TDatabase::Exec(q, "select RegGID, RegOkato from Region where RegOkato is not null order by RegGID");
     while (q.next())
         InsertFirst(m_regions, Fold(q.value(1).toString()), q.value(0).toInt());
-    TDatabase::Exec(q, "select AreaLID, AreaCode, HspGID from RegistrationArea where AreaCode is not null order by AreaLID");
+    TDatabase::Exec(
+        q, "select AreaLID, AreaCode, HspGID from RegistrationArea where AreaCode is not null order by AreaLID");
     while (q.next())
         InsertFirst(m_areas, Fold(q.value(1).toString()) + kSep + q.value(2).toString(), q.value(0).toInt());
 }
@@ -391,9 +409,18 @@ bool TRegistryImport::ImportOne(int row, const QString& key, bool update, bool s
         if (work >= 0)
             posLID = PostFor(m_reg.ArhWork().TextOrEmpty(work, m_reg.AF().KodProf));
     }
-    const QVariantList values{N(p, row, f.Fam), N(p, row, f.Nam), N(p, row, f.Oth), sex, p.ValueOrNull(row, f.Day), QVariant(),
-                              N(p, row, f.Tel), AreaFor(p.TextOrEmpty(row, f.Nu)), posLID, adrLID,
-                              OrNull(p.TextOrEmpty(row, f.Kod)), paspor};
+    const QVariantList values{N(p, row, f.Fam),
+                              N(p, row, f.Nam),
+                              N(p, row, f.Oth),
+                              sex,
+                              p.ValueOrNull(row, f.Day),
+                              QVariant(),
+                              N(p, row, f.Tel),
+                              AreaFor(p.TextOrEmpty(row, f.Nu)),
+                              posLID,
+                              adrLID,
+                              OrNull(p.TextOrEmpty(row, f.Kod)),
+                              paspor};
     if (found) {
         m_updPerson->Run(values + QVariantList{m_now, wst, user, prnLID});
         m_persons[Fold(key)].AdrLID = adrLID;

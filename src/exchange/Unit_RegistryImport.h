@@ -35,9 +35,21 @@ public:
     std::function<void(const QString&)> OnLog;
     std::function<void(int, int)> OnProgress;
     std::function<void()> OnCheckTerminated;
-    void Log(const QString& m) override { if (OnLog) OnLog(m); }
-    void UpdateProgress(int p, int m) override { if (OnProgress) OnProgress(p, m); }
-    void CheckTerminated() override { if (OnCheckTerminated) OnCheckTerminated(); }
+    void Log(const QString& m) override
+    {
+        if (OnLog)
+            OnLog(m);
+    }
+    void UpdateProgress(int p, int m) override
+    {
+        if (OnProgress)
+            OnProgress(p, m);
+    }
+    void CheckTerminated() override
+    {
+        if (OnCheckTerminated)
+            OnCheckTerminated();
+    }
 };
 
 // Item 0: one registry key (_PASPOR), or empty for the whole registry; item 1: "1" to also
@@ -88,7 +100,10 @@ private:
     QVariant FindOrAddCity(const QString& kodTown);
     QVariant FindOrAddStreet(const QString& kodStreet, const QString& kodTown);
     struct TStatement;
-    struct TPersonRef { int PrnLID; QVariant AdrLID; };
+    struct TPersonRef {
+        int PrnLID;
+        QVariant AdrLID;
+    };
     void Prepare();
     void ReadExisting();
     void Begin();
@@ -114,17 +129,17 @@ private:
     std::unique_ptr<QSqlQuery> m_selCounter, m_updCounter, m_savepoint, m_release, m_rollbackTo;
 
     // What the workstation already holds, read once per run and kept current as rows are added.
-    QHash<QString, TPersonRef> m_persons;   // Fold(paspor)
-    QHash<QString, int> m_cities;           // CityLocCod
-    QHash<QString, int> m_streets;          // StrLocCod + CityLID
-    QHash<QString, int> m_posts;            // PosLocCod
-    QHash<QString, int> m_regions;          // Fold(RegOkato)
-    QHash<QString, int> m_areas;            // Fold(AreaCode) + HspGID
+    QHash<QString, TPersonRef> m_persons; // Fold(paspor)
+    QHash<QString, int> m_cities;         // CityLocCod
+    QHash<QString, int> m_streets;        // StrLocCod + CityLID
+    QHash<QString, int> m_posts;          // PosLocCod
+    QHash<QString, int> m_regions;        // Fold(RegOkato)
+    QHash<QString, int> m_areas;          // Fold(AreaCode) + HspGID
     // What CityFor and StreetFor answered for the registry's own codes: most patients share a
     // few towns and streets, and the answer never changes within a run.
-    QHash<QString, QVariant> m_cityFor;     // KOD_TOWN
-    QHash<QString, QVariant> m_streetFor;   // KOD_STREET + KOD_TOWN
-    QHash<QString, qint64> m_counters;      // SysTable, last value handed out
+    QHash<QString, QVariant> m_cityFor;   // KOD_TOWN
+    QHash<QString, QVariant> m_streetFor; // KOD_STREET + KOD_TOWN
+    QHash<QString, qint64> m_counters;    // SysTable, last value handed out
     // The database's data_version when the above was read: another program's commit since
     // then (velta-admin beside the workstation) makes the next batch read them again.
     qint64 m_dataVersion = -1;

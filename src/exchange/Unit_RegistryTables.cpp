@@ -29,9 +29,13 @@ const std::array<QChar, 256>& Cp866Table()
 
 quint32 Le32(const QByteArray& b, int at)
 {
-    return quint8(b[at]) | quint32(quint8(b[at + 1])) << 8 | quint32(quint8(b[at + 2])) << 16 | quint32(quint8(b[at + 3])) << 24;
+    return quint8(b[at]) | quint32(quint8(b[at + 1])) << 8 | quint32(quint8(b[at + 2])) << 16
+           | quint32(quint8(b[at + 3])) << 24;
 }
-int Le16(const QByteArray& b, int at) { return quint8(b[at]) | quint8(b[at + 1]) << 8; }
+int Le16(const QByteArray& b, int at)
+{
+    return quint8(b[at]) | quint8(b[at + 1]) << 8;
+}
 
 // shapelib's own complaints are not for the operator: a damaged file gets the program's message.
 void QuietError(const char*) {}
@@ -64,7 +68,10 @@ bool AllOf(const char* p, int n, char c)
 }
 
 // Text a filter accepts: present and not blank.
-bool Present(const TDbfTable& t, int row, int field) { return !t.Text(row, field).trimmed().isEmpty(); }
+bool Present(const TDbfTable& t, int row, int field)
+{
+    return !t.Text(row, field).trimmed().isEmpty();
+}
 
 } // namespace
 
@@ -121,7 +128,8 @@ void TDbfTable::Load(const QString& path, const QString& shown)
     if (!QFileInfo(path).isFile())
         throw ERplException(QString("Не найден файл \"%1\" базы данных поликлиники: %2").arg(shown, path));
     if (!file.open(QIODevice::ReadOnly))
-        throw ERplException(QString("Не удаётся открыть файл \"%1\" базы данных поликлиники: %2").arg(shown, file.errorString()));
+        throw ERplException(
+            QString("Не удаётся открыть файл \"%1\" базы данных поликлиники: %2").arg(shown, file.errorString()));
     const qint64 size = file.size();
     const QByteArray head = file.read(32);
     if (head.size() < 32)
@@ -143,7 +151,9 @@ void TDbfTable::Load(const QString& path, const QString& shown)
     if (fields == 0)
         throw Damaged(shown, "в заголовке нет описаний полей");
     if (sum != recordLength)
-        throw Damaged(shown, QString("длина записи в заголовке (%1) не совпадает с суммой длин полей (%2)").arg(recordLength).arg(sum));
+        throw Damaged(
+            shown,
+            QString("длина записи в заголовке (%1) не совпадает с суммой длин полей (%2)").arg(recordLength).arg(sum));
     if (size < qint64(headerLength) + qint64(records) * recordLength)
         throw Damaged(shown, QString("файл обрезан: в заголовке записей %1, в файле полных записей %2")
                                  .arg(records)
@@ -274,11 +284,20 @@ void TRegistryTables::LookupFields()
 {
     if (m_fieldsLookedUp)
         return;
-    m_pf = {Required(m_paspor, PasporFile, "_PASPOR"), Required(m_paspor, PasporFile, "FAM"),
-            m_paspor.FieldIndex("NAM"), m_paspor.FieldIndex("OTH"), m_paspor.FieldIndex("DAY"),
-            m_paspor.FieldIndex("POL"), m_paspor.FieldIndex("TEL"), m_paspor.FieldIndex("KOD"),
-            m_paspor.FieldIndex("KOD_TOWN"), m_paspor.FieldIndex("KOD_STREET"), m_paspor.FieldIndex("HOME"),
-            m_paspor.FieldIndex("KW"), m_paspor.FieldIndex("NU"), m_paspor.FieldIndex("KOD_PROF")};
+    m_pf = {Required(m_paspor, PasporFile, "_PASPOR"),
+            Required(m_paspor, PasporFile, "FAM"),
+            m_paspor.FieldIndex("NAM"),
+            m_paspor.FieldIndex("OTH"),
+            m_paspor.FieldIndex("DAY"),
+            m_paspor.FieldIndex("POL"),
+            m_paspor.FieldIndex("TEL"),
+            m_paspor.FieldIndex("KOD"),
+            m_paspor.FieldIndex("KOD_TOWN"),
+            m_paspor.FieldIndex("KOD_STREET"),
+            m_paspor.FieldIndex("HOME"),
+            m_paspor.FieldIndex("KW"),
+            m_paspor.FieldIndex("NU"),
+            m_paspor.FieldIndex("KOD_PROF")};
     m_sf = {Required(m_street, StreetFile, "KOD_STREET"), Required(m_street, StreetFile, "KOD_TOWN"),
             Required(m_street, StreetFile, "STREET")};
     m_tf = {Required(m_town, TownFile, "KOD_TOWN"), Required(m_town, TownFile, "TOWN")};
@@ -294,15 +313,18 @@ void TRegistryTables::LookupFields()
         if (Present(m_town, r, m_tf.KodTown) && Present(m_town, r, m_tf.Town))
             InsertFirst(m_townIndex, Fold(m_town.Text(r, m_tf.KodTown)), r);
     for (int r = 0; r < m_street.RowCount(); ++r)
-        if (Present(m_street, r, m_sf.KodTown) && Present(m_street, r, m_sf.Street) && Present(m_street, r, m_sf.KodStreet))
-            InsertFirst(m_streetIndex, Fold(m_street.Text(r, m_sf.KodStreet)) + QChar(0x1f) + Fold(m_street.Text(r, m_sf.KodTown)), r);
+        if (Present(m_street, r, m_sf.KodTown) && Present(m_street, r, m_sf.Street)
+            && Present(m_street, r, m_sf.KodStreet))
+            InsertFirst(m_streetIndex,
+                        Fold(m_street.Text(r, m_sf.KodStreet)) + QChar(0x1f) + Fold(m_street.Text(r, m_sf.KodTown)), r);
     for (int r = 0; r < m_prof.RowCount(); ++r)
         if (Present(m_prof, r, m_rf.KodProf) && Present(m_prof, r, m_rf.NamProf))
             InsertFirst(m_profIndex, Fold(m_prof.Text(r, m_rf.KodProf)), r);
     m_fieldsLookedUp = true;
 }
 
-TRegistryTables::PasporRowFault TRegistryTables::CheckPasporRow(const TDbfTable& paspor, int row, int pasporField, int famField)
+TRegistryTables::PasporRowFault TRegistryTables::CheckPasporRow(const TDbfTable& paspor, int row, int pasporField,
+                                                                int famField)
 {
     if (pasporField < 0 || !Present(paspor, row, pasporField))
         return RowWithoutKey;
@@ -369,9 +391,15 @@ void TRegistryTables::OpenArhWork(const QDate& today)
     }
 }
 
-int TRegistryTables::FindTown(const QString& kodTown) const { return m_townIndex.value(Fold(kodTown), -1); }
+int TRegistryTables::FindTown(const QString& kodTown) const
+{
+    return m_townIndex.value(Fold(kodTown), -1);
+}
 int TRegistryTables::FindStreet(const QString& kodStreet, const QString& kodTown) const
 {
     return m_streetIndex.value(Fold(kodStreet) + QChar(0x1f) + Fold(kodTown), -1);
 }
-int TRegistryTables::FindProf(const QString& kodProf) const { return m_profIndex.value(Fold(kodProf), -1); }
+int TRegistryTables::FindProf(const QString& kodProf) const
+{
+    return m_profIndex.value(Fold(kodProf), -1);
+}

@@ -39,8 +39,17 @@ public:
     QString TextOrEmpty(int row, int field) const { return field < 0 ? QString() : Text(row, field); }
 
 private:
-    struct Field { QString name; char type; int offset; int width; int decimals; };
-    const char* Raw(int row, int field) const { return m_data.constData() + qsizetype(row) * m_recordLength + m_fields[field].offset; }
+    struct Field {
+        QString name;
+        char type;
+        int offset;
+        int width;
+        int decimals;
+    };
+    const char* Raw(int row, int field) const
+    {
+        return m_data.constData() + qsizetype(row) * m_recordLength + m_fields[field].offset;
+    }
 
     bool m_loaded = false;
     std::vector<Field> m_fields;
@@ -101,11 +110,21 @@ public:
     void OpenArhWork(const QDate& today);
 
     // Field positions, looked up once when a file is opened.
-    struct PasporFields { int Paspor, Fam, Nam, Oth, Day, Pol, Tel, Kod, KodTown, KodStreet, Home, Kw, Nu, KodProf; };
-    struct TownFields { int KodTown, Town; };
-    struct StreetFields { int KodStreet, KodTown, Street; };
-    struct ProfFields { int KodProf, NamProf; };
-    struct ArhWorkFields { int Kod, KodProf; };
+    struct PasporFields {
+        int Paspor, Fam, Nam, Oth, Day, Pol, Tel, Kod, KodTown, KodStreet, Home, Kw, Nu, KodProf;
+    };
+    struct TownFields {
+        int KodTown, Town;
+    };
+    struct StreetFields {
+        int KodStreet, KodTown, Street;
+    };
+    struct ProfFields {
+        int KodProf, NamProf;
+    };
+    struct ArhWorkFields {
+        int Kod, KodProf;
+    };
     const PasporFields& PF() const { return m_pf; }
     const TownFields& TF() const { return m_tf; }
     const StreetFields& SF() const { return m_sf; }

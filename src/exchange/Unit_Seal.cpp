@@ -22,7 +22,10 @@ void InitSodium()
         throw ESealError("Не удалось подготовить библиотеку шифрования libsodium");
 }
 
-QString Name(const QString& file) { return QFileInfo(file).fileName(); }
+QString Name(const QString& file)
+{
+    return QFileInfo(file).fileName();
+}
 
 // What the chunks authenticate besides their own bytes: the magic and version, so that a
 // file cannot be passed off under another version, and the caller's context.
@@ -85,7 +88,8 @@ qint64 ReadFull(QFile& f, unsigned char* buffer, qint64 n)
 class TTargetFile {
 public:
     explicit TTargetFile(const QString& target)
-        : m_target(target), m_temp(QFileInfo(target).absolutePath() + "/.velta_seal_XXXXXX")
+        : m_target(target),
+          m_temp(QFileInfo(target).absolutePath() + "/.velta_seal_XXXXXX")
     {
         if (!m_temp.open())
             throw ESealError(QString("Не удаётся записать файл \"%1\"").arg(Name(target)));
@@ -155,7 +159,8 @@ void TSeal::WriteKeyFiles(const TSealKeyPair& keys, const QString& publicFile, c
                  QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     try {
         WriteKeyFile(publicFile, QString("%1 %2").arg(kPublicLabel, PublicKeyText(keys.PublicKey)),
-                     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+                     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                         | QFileDevice::ReadOther);
     } catch (...) {
         QFile::remove(secretFile);
         throw;
@@ -192,7 +197,10 @@ TSealKeyPair TSeal::ReadSecretKeyFile(const QString& file)
     return keys;
 }
 
-QString TSeal::PublicKeyText(const QByteArray& publicKey) { return QString::fromLatin1(publicKey.toBase64()); }
+QString TSeal::PublicKeyText(const QByteArray& publicKey)
+{
+    return QString::fromLatin1(publicKey.toBase64());
+}
 
 QByteArray TSeal::PublicKeyFromText(const QString& text)
 {
@@ -235,7 +243,8 @@ void TSeal::SealFile(const QString& source, const QString& target, const QByteAr
         TSecret<crypto_secretstream_xchacha20poly1305_KEYBYTES> key;
         crypto_secretstream_xchacha20poly1305_keygen(key.bytes);
         if (crypto_box_seal(sealedKey, key.bytes, sizeof key.bytes,
-                            reinterpret_cast<const unsigned char*>(publicKey.constData())) != 0)
+                            reinterpret_cast<const unsigned char*>(publicKey.constData()))
+            != 0)
             throw ESealError("Неверный открытый ключ центра");
         crypto_secretstream_xchacha20poly1305_init_push(&state, header, key.bytes);
     }
@@ -318,8 +327,8 @@ void TSeal::OpenFile(const QString& source, const QString& target, const TSealKe
                              .arg(int(uchar(version[0]))));
     unsigned char sealedKey[kSealedKeyBytes];
     unsigned char header[kStreamHeaderBytes];
-    if (ReadFull(in, sealedKey, sizeof sealedKey) != qint64(sizeof sealedKey) ||
-        ReadFull(in, header, sizeof header) != qint64(sizeof header))
+    if (ReadFull(in, sealedKey, sizeof sealedKey) != qint64(sizeof sealedKey)
+        || ReadFull(in, header, sizeof header) != qint64(sizeof header))
         throw ESealError(AlteredText(source));
 
     crypto_secretstream_xchacha20poly1305_state state;
@@ -327,7 +336,8 @@ void TSeal::OpenFile(const QString& source, const QString& target, const TSealKe
         TSecret<crypto_secretstream_xchacha20poly1305_KEYBYTES> key;
         if (crypto_box_seal_open(key.bytes, sealedKey, sizeof sealedKey,
                                  reinterpret_cast<const unsigned char*>(keys.PublicKey.constData()),
-                                 reinterpret_cast<const unsigned char*>(keys.SecretKey.constData())) != 0)
+                                 reinterpret_cast<const unsigned char*>(keys.SecretKey.constData()))
+            != 0)
             throw ESealError(QString("Файл \"%1\" не открывается этим ключом: он зашифрован для другого ключа "
                                      "центра или изменён после шифрования")
                                  .arg(Name(source)));
@@ -347,10 +357,11 @@ void TSeal::OpenFile(const QString& source, const QString& target, const TSealKe
             const qint64 n = ReadFull(in, cipher.data(), kChunkCipherBytes);
             unsigned long long length = 0;
             unsigned char tag = 0;
-            if (n < crypto_secretstream_xchacha20poly1305_ABYTES ||
-                crypto_secretstream_xchacha20poly1305_pull(&state, packed.data(), &length, &tag, cipher.data(), quint64(n),
-                                                           reinterpret_cast<const unsigned char*>(ad.constData()),
-                                                           quint64(ad.size())) != 0)
+            if (n < crypto_secretstream_xchacha20poly1305_ABYTES
+                || crypto_secretstream_xchacha20poly1305_pull(
+                       &state, packed.data(), &length, &tag, cipher.data(), quint64(n),
+                       reinterpret_cast<const unsigned char*>(ad.constData()), quint64(ad.size()))
+                       != 0)
                 throw ESealError(AlteredText(source));
             const bool final = tag == crypto_secretstream_xchacha20poly1305_TAG_FINAL;
             // The last chunk ends the file: bytes after it, or an end without it, are a change.

@@ -15,7 +15,9 @@
 #include <QString>
 
 // A file cannot be sealed or opened; the message says why, in Russian.
-class ESealError : public TVeltaException { using TVeltaException::TVeltaException; };
+class ESealError : public TVeltaException {
+    using TVeltaException::TVeltaException;
+};
 
 struct TSealKeyPair {
     QByteArray PublicKey;

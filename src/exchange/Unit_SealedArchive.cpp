@@ -3,7 +3,10 @@
 #include <QFileInfo>
 
 namespace {
-QString ServiceLine(const QString& wholeComment) { return wholeComment.section('\n', 0, 0).remove('\r'); }
+QString ServiceLine(const QString& wholeComment)
+{
+    return wholeComment.section('\n', 0, 0).remove('\r');
+}
 
 QFileInfoList Files(const QString& folder)
 {
@@ -13,7 +16,10 @@ QFileInfoList Files(const QString& folder)
 
 QString TSealedArchive::Comment(const QString& serviceLine, const QByteArray& publicKey)
 {
-    return QString("%1\n%2 %3 %4").arg(serviceLine, QLatin1String(MarkerWord)).arg(TSeal::Version).arg(TSeal::KeyId(publicKey));
+    return QString("%1\n%2 %3 %4")
+        .arg(serviceLine, QLatin1String(MarkerWord))
+        .arg(TSeal::Version)
+        .arg(TSeal::KeyId(publicKey));
 }
 
 bool TSealedArchive::IsSealed(const QString& wholeComment, QString* keyId)

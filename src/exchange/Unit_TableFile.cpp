@@ -9,8 +9,11 @@
 
 namespace {
 std::atomic<int> g_connection{0};
-QString ConnectionName() { return QString("velta_table_file_%1").arg(++g_connection); }
+QString ConnectionName()
+{
+    return QString("velta_table_file_%1").arg(++g_connection);
 }
+} // namespace
 
 QString TTableFile::TableName(QSqlDatabase& db, const QString& table)
 {
@@ -93,7 +96,8 @@ QStringList TTableFile::FileColumns(const QString& file, QString* tableInFile)
     }
 }
 
-int TTableFile::Write(const QString& file, const TTableDef& table, const std::function<bool(QVariantList&)>& nextRow, bool fit)
+int TTableFile::Write(const QString& file, const TTableDef& table, const std::function<bool(QVariantList&)>& nextRow,
+                      bool fit)
 {
     for (const char* suffix : {"", "-wal", "-shm", "-journal"})
         QFile::remove(file + suffix);
@@ -105,12 +109,14 @@ int TTableFile::Write(const QString& file, const TTableDef& table, const std::fu
         TDatabase::Transaction(db);
         TDatabase::Exec(db, TSchema::CreateStatement(table));
         QSqlQuery ins(db);
-        TDatabase::Prepare(ins, QString("insert into %1 values (%2)")
-                                    .arg(QLatin1String(table.name), QStringList(qsizetype(table.columns.size()), "?").join(", ")));
+        TDatabase::Prepare(
+            ins, QString("insert into %1 values (%2)")
+                     .arg(QLatin1String(table.name), QStringList(qsizetype(table.columns.size()), "?").join(", ")));
         QVariantList values;
         while (nextRow(values)) {
             for (size_t i = 0; i < table.columns.size(); ++i)
-                ins.bindValue(int(i), fit ? TSchema::ToStored(table.columns[i], values.value(qsizetype(i))) : values.value(qsizetype(i)));
+                ins.bindValue(int(i), fit ? TSchema::ToStored(table.columns[i], values.value(qsizetype(i)))
+                                          : values.value(qsizetype(i)));
             TDatabase::Exec(ins);
             ++rows;
         }

@@ -24,7 +24,8 @@ struct TColumnMatch {
     bool Exact() const { return Extra.isEmpty() && Missing.isEmpty(); }
     bool Has(const QString& column) const; // the layout column is in the file
 };
-TColumnMatch MatchColumns(const QStringList& fileColumns, const QStringList& layoutColumns, const QStringList& keyColumns);
+TColumnMatch MatchColumns(const QStringList& fileColumns, const QStringList& layoutColumns,
+                          const QStringList& keyColumns);
 // The columns that name a row of the workstation table: its primary key, or for the tables
 // without one the columns that make a row unique.
 QStringList KeyColumns(const TTableDef& table);
@@ -36,5 +37,6 @@ QStringList FileColumns(const QString& file, QString* tableInFile = nullptr);
 // Writes a table file holding the workstation table with every row nextRow gives (values in
 // the layout's order); nextRow returns false after the last. Values are fitted to the columns
 // unless they come already in the stored form (fit false). Returns the rows written.
-int Write(const QString& file, const TTableDef& table, const std::function<bool(QVariantList&)>& nextRow, bool fit = true);
-}
+int Write(const QString& file, const TTableDef& table, const std::function<bool(QVariantList&)>& nextRow,
+          bool fit = true);
+} // namespace TTableFile

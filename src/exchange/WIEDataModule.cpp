@@ -11,7 +11,8 @@ std::atomic<int> g_moduleCount{0};
 } // namespace
 
 TWIEDM::TWIEDM(TAppInfo& info, bool openRegistry)
-    : m_info(info), m_connectionName(QString("velta_wiedm_%1").arg(++g_moduleCount))
+    : m_info(info),
+      m_connectionName(QString("velta_wiedm_%1").arg(++g_moduleCount))
 {
     if (openRegistry)
         OpenPolyclinicDatabase();
@@ -36,7 +37,10 @@ void TWIEDM::OpenPolyclinicDatabase()
     m_registry = std::make_unique<TRegistryTables>(m_info.PolyDBPath());
 }
 
-void TWIEDM::ClosePolyclinicDatabase() { m_registry.reset(); }
+void TWIEDM::ClosePolyclinicDatabase()
+{
+    m_registry.reset();
+}
 
 QSqlDatabase& TWIEDM::MainDb()
 {

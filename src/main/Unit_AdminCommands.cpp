@@ -13,10 +13,17 @@
 
 namespace {
 
-QString DatabaseIn(const QString& folder) { return QDir(folder).filePath("velta.db"); }
-QString VeltaBeside(const TCommandCall& call) { return QDir(call.ProgramFolder()).filePath("velta"); }
+QString DatabaseIn(const QString& folder)
+{
+    return QDir(folder).filePath("velta.db");
+}
+QString VeltaBeside(const TCommandCall& call)
+{
+    return QDir(call.ProgramFolder()).filePath("velta");
+}
 
-const QCommandLineOption kOperator("operator", "Оператор, от имени которого выполняется обмен (по умолчанию администратор).", "ИМЯ");
+const QCommandLineOption
+    kOperator("operator", "Оператор, от имени которого выполняется обмен (по умолчанию администратор).", "ИМЯ");
 
 TAdminExchangeRequest Exchange(const TCommandCall& call)
 {
@@ -103,42 +110,101 @@ TCommandTable AdminCommandTable()
     t.program = "velta-admin";
     t.version = VELTA_VERSION;
     t.commands = {
-        {"init-db", "ПАПКА", "создать пустую базу данных рабочего места ПАПКА/velta.db", 1, 1, {}, TCommand::Plain, InitDb},
-        {"demo", "ПАПКА [ПРОГРАММА]",
+        {"init-db",
+         "ПАПКА",
+         "создать пустую базу данных рабочего места ПАПКА/velta.db",
+         1,
+         1,
+         {},
+         TCommand::Plain,
+         InitDb},
+        {"demo",
+         "ПАПКА [ПРОГРАММА]",
          "создать демонстрационную поликлинику в ПАПКЕ и направить на неё настройки программы\n"
          "ПРОГРАММА (по умолчанию velta рядом с velta-admin)",
-         1, 2, {}, TCommand::Plain, Demo},
-        {"export", "ПАПКА ПАПКА_ЭКСПОРТА", "выгрузить изменения для центрального сервера", 2, 2,
-         {kOperator, QCommandLineOption("from", "Выгрузить изменения с этого дня (по умолчанию - с прошлой выгрузки).", "ГГГГ-ММ-ДД")},
-         TCommand::Plain, Export},
-        {"import-server", "ПАПКА ФАЙЛ", "загрузить справочники с сервера (.s2w)", 2, 2, {kOperator}, TCommand::Plain,
+         1,
+         2,
+         {},
+         TCommand::Plain,
+         Demo},
+        {"export",
+         "ПАПКА ПАПКА_ЭКСПОРТА",
+         "выгрузить изменения для центрального сервера",
+         2,
+         2,
+         {kOperator, QCommandLineOption("from", "Выгрузить изменения с этого дня (по умолчанию - с прошлой выгрузки).",
+                                        "ГГГГ-ММ-ДД")},
+         TCommand::Plain,
+         Export},
+        {"import-server",
+         "ПАПКА ФАЙЛ",
+         "загрузить справочники с сервера (.s2w)",
+         2,
+         2,
+         {kOperator},
+         TCommand::Plain,
          [](const TCommandCall& call) { return RunAdminImport(TAdminImport::Server, Exchange(call)); }},
-        {"import-script", "ПАПКА ФАЙЛ", "исполнить SQL-скрипт сервера (.sql)", 2, 2, {kOperator}, TCommand::Plain,
+        {"import-script",
+         "ПАПКА ФАЙЛ",
+         "исполнить SQL-скрипт сервера (.sql)",
+         2,
+         2,
+         {kOperator},
+         TCommand::Plain,
          [](const TCommandCall& call) { return RunAdminImport(TAdminImport::Script, Exchange(call)); }},
-        {"import-registry", "ПАПКА ПАПКА_РЕЕСТРА", "принять пациентов из базы данных поликлиники", 2, 2,
+        {"import-registry",
+         "ПАПКА ПАПКА_РЕЕСТРА",
+         "принять пациентов из базы данных поликлиники",
+         2,
+         2,
          {kOperator, QCommandLineOption("key", "Только пациент с этим ключом.", "КЛЮЧ"),
           QCommandLineOption("update", "Обновить пациентов, которые уже есть.")},
-         TCommand::Plain, ImportRegistry},
-        {"import-patients", "ПАПКА ФАЙЛ.csv",
+         TCommand::Plain,
+         ImportRegistry},
+        {"import-patients",
+         "ПАПКА ФАЙЛ.csv",
          "принять список пациентов из CSV (UTF-8, заголовок с названиями столбцов):\n"
          "всё или ничего, отказы построчно с причиной",
-         2, 2, {kOperator}, TCommand::Plain,
+         2,
+         2,
+         {kOperator},
+         TCommand::Plain,
          [](const TCommandCall& call) { return RunAdminImport(TAdminImport::Patients, Exchange(call)); }},
-        {"centre-key", "ПАПКА [ФАЙЛ_ОТКРЫТОГО_КЛЮЧА]",
-         "показать, записать или удалить ключ центра, для которого шифруется экспорт", 1, 2,
-         {QCommandLineOption("remove", "Удалить ключ центра: экспорт больше не шифруется.")}, TCommand::Plain,
+        {"centre-key",
+         "ПАПКА [ФАЙЛ_ОТКРЫТОГО_КЛЮЧА]",
+         "показать, записать или удалить ключ центра, для которого шифруется экспорт",
+         1,
+         2,
+         {QCommandLineOption("remove", "Удалить ключ центра: экспорт больше не шифруется.")},
+         TCommand::Plain,
          [](const TCommandCall& call) { return RunAdminCentreKey(call.Arg(0), call.Arg(1), call.IsSet("remove")); }},
         {"report", "ПАПКА ОТЧЁТ [ключи] --pdf ФАЙЛ | --csv ФАЙЛ",
          "сформировать отчёт 1-9 мастера отчётов по базе ПАПКА/velta.db", 2, 2, TReportOptions::Declared(),
          TCommand::Pages, RunAdminReport},
-        {"check", "ПАПКА",
+        {"check",
+         "ПАПКА",
          "проверить базу данных ПАПКА/velta.db: целостность файла, адреса пациентов, документы и их\n"
          "диагнозы, счётчики SysTable, повторы регистрационных ключей",
-         1, 1, {}, TCommand::Plain, Check},
-        {"backup", "ПАПКА ФАЙЛ", "согласованная копия ПАПКА/velta.db в ФАЙЛ (можно во время работы)", 2, 2, {},
-         TCommand::Plain, Backup},
-        {"patient-summary", "ПАПКА PRNLID ФАЙЛ.pdf [ФАЙЛ_РЕКОМЕНДАЦИЙ]",
-         "памятка для пациента (PrnLID) в PDF; рекомендации врача - текст UTF-8 из файла", 3, 4, {}, TCommand::Pages,
+         1,
+         1,
+         {},
+         TCommand::Plain,
+         Check},
+        {"backup",
+         "ПАПКА ФАЙЛ",
+         "согласованная копия ПАПКА/velta.db в ФАЙЛ (можно во время работы)",
+         2,
+         2,
+         {},
+         TCommand::Plain,
+         Backup},
+        {"patient-summary",
+         "ПАПКА PRNLID ФАЙЛ.pdf [ФАЙЛ_РЕКОМЕНДАЦИЙ]",
+         "памятка для пациента (PrnLID) в PDF; рекомендации врача - текст UTF-8 из файла",
+         3,
+         4,
+         {},
+         TCommand::Pages,
          [](const TCommandCall& call) { return RunPatientSummaryCommand(call.Args()); }},
     };
     return t;

@@ -21,7 +21,7 @@ bool RunFirstRunImport(const std::function<bool()>& hook)
                         "\r\nОбратитесь к разработчику.");
     return ok;
 }
-}
+} // namespace
 
 bool CheckLocations(TAppInfo& info, const TStartupWindows& windows)
 {

@@ -8,13 +8,13 @@ class TAppInfo;
 class TDM;
 
 struct TStartupWindows {
-    std::function<bool()> RunSettings;      // the settings window; true when confirmed
-    std::function<bool()> RunScriptImport;  // first-run imports (unset: a failed import)
+    std::function<bool()> RunSettings;     // the settings window; true when confirmed
+    std::function<bool()> RunScriptImport; // first-run imports (unset: a failed import)
     std::function<bool()> RunServerImport;
-    std::function<bool()> ShowLogin;        // true when the operator logged in
+    std::function<bool()> ShowLogin;         // true when the operator logged in
     std::function<void(TDM&)> RunMainWindow; // unset: the run ends after the login
-    std::function<void()> CloseLogin;       // the login window's loading note goes away
-    std::function<void()> SetTitle;         // the task bar's title
+    std::function<void()> CloseLogin;        // the login window's loading note goes away
+    std::function<void()> SetTitle;          // the task bar's title
 };
 
 // The locations: read from the settings; when they are missing or wrong the operator is

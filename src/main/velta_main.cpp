@@ -27,7 +27,7 @@ void SetLocale()
         system = QLocale(QLocale::Russian, QLocale::Russia);
     QLocale::setDefault(system);
 }
-}
+} // namespace
 
 int main(int argc, char** argv)
 {

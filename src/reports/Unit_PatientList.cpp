@@ -34,16 +34,16 @@ QVariant TPatientList::Field(const QSqlRecord& r, const char* name)
 
 QString TPatientList::FullName(const QSqlRecord& r)
 {
-    return Field(r, "prnsurname").toString() + "\n" + Field(r, "prnname").toString() + "\n" +
-           Field(r, "prnotch").toString();
+    return Field(r, "prnsurname").toString() + "\n" + Field(r, "prnname").toString() + "\n"
+           + Field(r, "prnotch").toString();
 }
 
 QString TPatientList::AddressText(const QSqlRecord& r)
 {
     const QString room = Field(r, "adrroomnum").toString();
     const QString flat = room.trimmed().toInt() > 0 ? "кв." + room : QString();
-    return Field(r, "cityname").toString() + "\n" + Field(r, "strname").toString() + "\nд." +
-           Field(r, "adrhousnum").toString() + " " + flat;
+    return Field(r, "cityname").toString() + "\n" + Field(r, "strname").toString() + "\nд."
+           + Field(r, "adrhousnum").toString() + " " + flat;
 }
 
 QString TPatientList::Mark(const QVariant& value, double threshold)
@@ -69,7 +69,10 @@ QString TPatientList::SourceLine() const
                     : QStringLiteral("(по данным карт скрининга)");
 }
 
-QString TPatientList::PreviewTitle() const { return TitleLines().join(' '); }
+QString TPatientList::PreviewTitle() const
+{
+    return TitleLines().join(' ');
+}
 
 void TPatientList::CollectData()
 {

@@ -14,7 +14,7 @@ struct TListColumn {
     double width;
     TReportCell::TExpression text;
     double headPointSize = 11;
-    bool mark = false; // a "V" centred in its cell
+    bool mark = false;   // a "V" centred in its cell
     bool number = false; // the row's number: one line, a smaller font when it does not fit
 };
 

@@ -11,11 +11,17 @@
 #include <QSqlQuery>
 
 namespace {
-constexpr double kWidth = 190;     // A4 portrait inside 10 mm margins
-constexpr int kHistoryRows = 10;   // the latest documents printed
+constexpr double kWidth = 190;   // A4 portrait inside 10 mm margins
+constexpr int kHistoryRows = 10; // the latest documents printed
 
-QString DateText(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd.MM.yyyy")) : QString(); }
-QString Number(double v) { return QLocale().toString(v, 'g', 4); }
+QString DateText(const QDate& d)
+{
+    return d.isValid() ? d.toString(QStringLiteral("dd.MM.yyyy")) : QString();
+}
+QString Number(double v)
+{
+    return QLocale().toString(v, 'g', 4);
+}
 
 // The latest entry with the value, newest first.
 template <class Has> const THistoryEntry* Latest(const QList<THistoryEntry>& entries, Has has)
@@ -52,7 +58,7 @@ void Paragraph(TReportLayout& layout, const QString& text, bool bold = false)
     band.GrowToFit();
     layout.AddDetail(band);
 }
-}
+} // namespace
 
 TReportLayout BuildPatientSummary(QSqlDatabase& db, const TPatientSummaryInput& in)
 {
@@ -65,7 +71,8 @@ TReportLayout BuildPatientSummary(QSqlDatabase& db, const TPatientSummaryInput& 
     TDatabase::Exec(q);
     if (!q.next())
         throw EDatabaseError(QStringLiteral("Пациент не найден в базе данных"));
-    const QString name = QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString()}.join(u' ').simplified();
+    const QString name =
+        QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString()}.join(u' ').simplified();
     const QDate born = q.value(3).toDate();
     const QString address = TPersonRegister::AddressText(q.value(4).toString(), q.value(5).toString(),
                                                          q.value(6).toString(), q.value(7).toString());
@@ -76,8 +83,11 @@ TReportLayout BuildPatientSummary(QSqlDatabase& db, const TPatientSummaryInput& 
     if (!in.Polyclinic.isEmpty())
         title.Add({0, 0, kWidth, 6}, in.Polyclinic).Center().Size(10);
     title.Add({0, 7, kWidth, 9}, QStringLiteral("ПАМЯТКА ДЛЯ ПАЦИЕНТА")).Center().Bold().Size(15);
-    title.Add({0, 17, kWidth, 7}, name + (born.isValid() ? QStringLiteral(", ") + DateText(born) + QStringLiteral(" г. р.") : QString()))
-        .Center().Bold();
+    title
+        .Add({0, 17, kWidth, 7},
+             name + (born.isValid() ? QStringLiteral(", ") + DateText(born) + QStringLiteral(" г. р.") : QString()))
+        .Center()
+        .Bold();
     title.Add({0, 24, kWidth, 6}, address).Center().Size(10);
 
     const QList<THistoryEntry> entries = TPatientHistory::Read(db, in.PrnLID);
@@ -87,11 +97,14 @@ TReportLayout BuildPatientSummary(QSqlDatabase& db, const TPatientSummaryInput& 
     const auto* height = Latest(entries, [](const THistoryEntry& e) { return e.Height > 0; });
     const auto* waist = Latest(entries, [](const THistoryEntry& e) { return e.Waist > 0; });
     Line(layout, QStringLiteral("Артериальное давление"),
-         pressure ? QStringLiteral("%1/%2 мм рт. ст.").arg(pressure->Systolic).arg(pressure->Diastolic) : QStringLiteral("не измерялось"),
+         pressure ? QStringLiteral("%1/%2 мм рт. ст.").arg(pressure->Systolic).arg(pressure->Diastolic)
+                  : QStringLiteral("не измерялось"),
          pressure ? pressure->Date : QDate());
-    Line(layout, QStringLiteral("Вес"), weight ? Number(weight->Weight) + QStringLiteral(" кг") : QStringLiteral("не измерялся"),
+    Line(layout, QStringLiteral("Вес"),
+         weight ? Number(weight->Weight) + QStringLiteral(" кг") : QStringLiteral("не измерялся"),
          weight ? weight->Date : QDate());
-    Line(layout, QStringLiteral("Рост"), height ? Number(height->Height) + QStringLiteral(" см") : QStringLiteral("не измерялся"),
+    Line(layout, QStringLiteral("Рост"),
+         height ? Number(height->Height) + QStringLiteral(" см") : QStringLiteral("не измерялся"),
          height ? height->Date : QDate());
     // The body-mass index of the latest document that measured both.
     const auto* both = Latest(entries, [](const THistoryEntry& e) { return e.Weight > 0 && e.Height > 0; });
@@ -115,10 +128,15 @@ TReportLayout BuildPatientSummary(QSqlDatabase& db, const TPatientSummaryInput& 
             TReportBand row;
             row.height = 6;
             row.Add({0, 0, 40, 6}, DateText(e.Date)).Framed().Center().Size(11);
-            row.Add({40, 0, 70, 6}, e.DtpGID == 2 ? QStringLiteral("карта скрининга") : QStringLiteral("лист обследования"))
-                .Framed().Size(11);
-            row.Add({110, 0, 45, 6}, e.Systolic > 0 ? QStringLiteral("%1/%2").arg(e.Systolic).arg(e.Diastolic) : QStringLiteral("—"))
-                .Framed().Center().Size(11);
+            row.Add({40, 0, 70, 6},
+                    e.DtpGID == 2 ? QStringLiteral("карта скрининга") : QStringLiteral("лист обследования"))
+                .Framed()
+                .Size(11);
+            row.Add({110, 0, 45, 6},
+                    e.Systolic > 0 ? QStringLiteral("%1/%2").arg(e.Systolic).arg(e.Diastolic) : QStringLiteral("—"))
+                .Framed()
+                .Center()
+                .Size(11);
             row.Add({155, 0, 35, 6}, e.Weight > 0 ? Number(e.Weight) : QStringLiteral("—")).Framed().Center().Size(11);
             layout.AddDetail(row);
         }
@@ -153,7 +171,8 @@ TReportLayout BuildPatientSummary(QSqlDatabase& db, const TPatientSummaryInput& 
 int RunPatientSummaryCommand(const QStringList& args)
 {
     if (args.size() != 3 && args.size() != 4)
-        throw AppException(QStringLiteral("Использование: velta-admin patient-summary ПАПКА PRNLID ФАЙЛ.pdf [ФАЙЛ_РЕКОМЕНДАЦИЙ]"));
+        throw AppException(
+            QStringLiteral("Использование: velta-admin patient-summary ПАПКА PRNLID ФАЙЛ.pdf [ФАЙЛ_РЕКОМЕНДАЦИЙ]"));
     bool ok = false;
     const int prnLID = args[1].toInt(&ok);
     if (!ok || prnLID <= 0)

@@ -10,9 +10,9 @@
 
 struct TPatientSummaryInput {
     QVariant PrnLID;
-    QString Advice;      // the doctor's words; "\n" separates paragraphs
-    QString Polyclinic;  // the polyclinic's name for the heading; may be empty
-    QDate Printed;       // the date printed on the page (the clock's today)
+    QString Advice;     // the doctor's words; "\n" separates paragraphs
+    QString Polyclinic; // the polyclinic's name for the heading; may be empty
+    QDate Printed;      // the date printed on the page (the clock's today)
 };
 
 // Throws EDatabaseError when the patient is not in the register.

@@ -8,9 +8,12 @@
 namespace {
 const double kHeadHeight = 16;
 const double kRowHeight = 8;
-}
+} // namespace
 
-size_t TRegionReport::Report4(TReport4::TCounter c) { return TReport3::CounterConditions().size() + c; }
+size_t TRegionReport::Report4(TReport4::TCounter c)
+{
+    return TReport3::CounterConditions().size() + c;
+}
 
 std::vector<TCounterCondition> TRegionReport::Conditions() const
 {
@@ -49,15 +52,15 @@ void TRegionReport::CollectData()
         m_lines.push_back(line);
     }
     // A polyclinic that examined nobody in the period is shown too, with its zeros.
-    for (const QSqlRecord& r : Db().Select("select distinct HspGID from CentreWorkstation where HspGID is not null", {})) {
+    for (const QSqlRecord& r :
+         Db().Select("select distinct HspGID from CentreWorkstation where HspGID is not null", {})) {
         const int hsp = r.value(0).toInt();
         if (std::none_of(m_lines.begin(), m_lines.end(), [hsp](const TLine& l) { return l.hspGID == hsp; })) {
             m_lines.push_back({hsp, nameOf(hsp), std::vector<int>(conditions.size() + 1, 0)});
         }
     }
-    std::sort(m_lines.begin(), m_lines.end(), [](const TLine& a, const TLine& b) {
-        return a.name == b.name ? a.hspGID < b.hspGID : a.name < b.name;
-    });
+    std::sort(m_lines.begin(), m_lines.end(),
+              [](const TLine& a, const TLine& b) { return a.name == b.name ? a.hspGID < b.hspGID : a.name < b.name; });
     m_lines.push_back(total);
     m_counts = total.counts;
     Progress(100);
@@ -72,9 +75,9 @@ QStringList TRegionReport::Cells(const TLine& l) const
     auto n = [&](size_t i) { return QString::number(c[i]); };
     const size_t hyper = Report4(TReport4::Hypertensive);
     QStringList cells{l.name, QString::number(examined), n(hyper), Percent(c[hyper], examined)};
-    for (const auto& [grade, drugs] : {std::pair{TReport4::Grade1, TReport4::Grade1Drugs},
-                                       std::pair{TReport4::Grade2, TReport4::Grade2Drugs},
-                                       std::pair{TReport4::Grade3, TReport4::Grade3Drugs}})
+    for (const auto& [grade, drugs] :
+         {std::pair{TReport4::Grade1, TReport4::Grade1Drugs}, std::pair{TReport4::Grade2, TReport4::Grade2Drugs},
+          std::pair{TReport4::Grade3, TReport4::Grade3Drugs}})
         cells << n(Report4(grade)) << Percent(c[Report4(drugs)], c[Report4(grade)]);
     for (const size_t factor : {Report3(TReport3::Smokers), Report3(TReport3::Overweight)})
         cells << n(factor) << Percent(c[factor], examined);
@@ -91,7 +94,10 @@ void TRegionReport::LayOut()
     layout.AddTitleBand(4);
 
     // The head: a group head over the runs that share one, as the patient lists print theirs.
-    struct TColumn { QString group, head; double width; };
+    struct TColumn {
+        QString group, head;
+        double width;
+    };
     const std::vector<TColumn> columns = {
         {"", "Поликлиника", 53},
         {"", "Осмотрено", 18},

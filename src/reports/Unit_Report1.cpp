@@ -63,23 +63,22 @@ void TReport1::CountPersons()
                 " where %3 and (%1d9.doclid) in (select %2pd.doclid from primdiag pd where pd.diaggid = 9)"
                 " and d9.DocDate>=:start and d9.DocDate<=:stop")
             .arg(db.Key("d9"), db.Key("pd"), db.InScope("d9"));
-    const QString sql =
-        QString("select count(*), coalesce(sum(case when g.latest>=:start and g.latest<=:stop"
-                " and h.prnlid is not null then 1 else 0 end), 0)"
-                " from (%1) g"
-                " left join (%9) h on h.prnlid = g.prnlid and h.docdate = g.latest%10"
-                " join person p on p.prnlid = g.prnlid%2"
-                " join address a on a.adrlid = p.adrlid%3"
-                " join city c on c.citylid = a.citylid%4"
-                " join registrationarea ra on ra.arealid = p.arealid%5"
-                " where g.examined = 1"
-                " and (p.prnsex = :sex or :sex = 2)"
-                " and %6"
-                " and (%7 >= :age_min and %7 <= :age_max)"
-                " and %8")
-            .arg(perPatient, db.Same("p", "g"), db.Same("a", "p"), db.Same("c", "a"), db.Same("ra", "p"),
-                 Areas().Condition("ra.areacode", db), age, db.CityCondition("c"))
-            .arg(withDiagnosis, db.Same("h", "g"));
+    const QString sql = QString("select count(*), coalesce(sum(case when g.latest>=:start and g.latest<=:stop"
+                                " and h.prnlid is not null then 1 else 0 end), 0)"
+                                " from (%1) g"
+                                " left join (%9) h on h.prnlid = g.prnlid and h.docdate = g.latest%10"
+                                " join person p on p.prnlid = g.prnlid%2"
+                                " join address a on a.adrlid = p.adrlid%3"
+                                " join city c on c.citylid = a.citylid%4"
+                                " join registrationarea ra on ra.arealid = p.arealid%5"
+                                " where g.examined = 1"
+                                " and (p.prnsex = :sex or :sex = 2)"
+                                " and %6"
+                                " and (%7 >= :age_min and %7 <= :age_max)"
+                                " and %8")
+                            .arg(perPatient, db.Same("p", "g"), db.Same("a", "p"), db.Same("c", "a"),
+                                 db.Same("ra", "p"), Areas().Condition("ra.areacode", db), age, db.CityCondition("c"))
+                            .arg(withDiagnosis, db.Same("h", "g"));
     const std::vector<QSqlRecord> rows = Select(sql);
     m_examined = rows.empty() ? 0 : rows.front().value(0).toInt();
     m_hypertensive = rows.empty() ? 0 : rows.front().value(1).toInt();

@@ -8,7 +8,7 @@ class TReport1 : public TSummaryReport {
 public:
     using TSummaryReport::TSummaryReport;
 
-    int PersonsExamined() const { return m_examined; } // statement A
+    int PersonsExamined() const { return m_examined; }             // statement A
     int PersonsWithHypertension() const { return m_hypertensive; } // statement B
     // B / A x 100 to the nearest whole number, a half going to the even neighbour.
     static int RoundHalfEven(int part, int whole);

@@ -1,7 +1,10 @@
 #include "reports/Unit_Report3.h"
 #include "documents/Unit_Hypertension.h"
 
-std::vector<TCounterCondition> TReport3::Conditions() const { return CounterConditions(); }
+std::vector<TCounterCondition> TReport3::Conditions() const
+{
+    return CounterConditions();
+}
 
 std::vector<TCounterCondition> TReport3::CounterConditions()
 {
@@ -16,11 +19,26 @@ std::vector<TCounterCondition> TReport3::CounterConditions()
     };
     const TCounterCondition notH{"not (" + H.sheet + ")", "not (" + H.card + ")"};
     // In the order of TCounter.
-    return {S, A, O, U, H, both(H, S, false), both(H, A, false), both(H, O, false), both(H, U, false),
-            notH, both(H, S, true), both(H, A, true), both(H, O, true), both(H, U, true)};
+    return {S,
+            A,
+            O,
+            U,
+            H,
+            both(H, S, false),
+            both(H, A, false),
+            both(H, O, false),
+            both(H, U, false),
+            notH,
+            both(H, S, true),
+            both(H, A, true),
+            both(H, O, true),
+            both(H, U, true)};
 }
 
-QStringList TReport3::TitleLines() const { return {"Частота встречаемости факторов риска среди осмотренных"}; }
+QStringList TReport3::TitleLines() const
+{
+    return {"Частота встречаемости факторов риска среди осмотренных"};
+}
 
 void TReport3::FillTable()
 {
@@ -44,7 +62,8 @@ void TReport3::FillTable()
     counted("2.4 ", overweight, HypertensiveOverweight);
     counted("2.5 ", underweight, HypertensiveUnderweight);
     blank();
-    AddRow("3.", " Частота встречаемости факторов риска среди выявленных лиц не имеющих артериальной гипертонии (здоровых)",
+    AddRow("3.",
+           " Частота встречаемости факторов риска среди выявленных лиц не имеющих артериальной гипертонии (здоровых)",
            "", "", 2);
     counted("3.1 ", " Количество вывленных лиц без артериальной гипертонии", Healthy);
     counted("3.2 ", " ФР Курение", HealthySmokers);

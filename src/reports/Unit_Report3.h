@@ -12,9 +12,20 @@ public:
     static std::vector<TCounterCondition> CounterConditions();
     // The counters by name: their index in Counts() (0 is the total examined).
     enum TCounter : size_t {
-        Smokers = 1, Drinkers, Overweight, Underweight,
-        Hypertensive, HypertensiveSmokers, HypertensiveDrinkers, HypertensiveOverweight, HypertensiveUnderweight,
-        Healthy, HealthySmokers, HealthyDrinkers, HealthyOverweight, HealthyUnderweight,
+        Smokers = 1,
+        Drinkers,
+        Overweight,
+        Underweight,
+        Hypertensive,
+        HypertensiveSmokers,
+        HypertensiveDrinkers,
+        HypertensiveOverweight,
+        HypertensiveUnderweight,
+        Healthy,
+        HealthySmokers,
+        HealthyDrinkers,
+        HealthyOverweight,
+        HealthyUnderweight,
     };
 
 protected:

@@ -1,13 +1,13 @@
 #include "reports/Unit_Report5.h"
 
 namespace {
-const char* const kSheetFamily[] = {"hypfather", "hypmother", "inffather", "infmother",
+const char* const kSheetFamily[] = {"hypfather", "hypmother", "inffather",    "infmother",
                                     "insfather", "insmother", "diabetfather", "diabetmother"};
-const char* const kCardFamily[] = {"fatherhyper", "motherhyper", "fatherstenokardia", "motherstenokardia",
-                                   "fatheradhi", "motheradhi", "fatherinfarkt", "motherinfarkt",
-                                   "fatherdiabet", "motherdiabet", "fathertuber", "mothertuber",
+const char* const kCardFamily[] = {"fatherhyper",  "motherhyper",  "fatherstenokardia", "motherstenokardia",
+                                   "fatheradhi",   "motheradhi",   "fatherinfarkt",     "motherinfarkt",
+                                   "fatherdiabet", "motherdiabet", "fathertuber",       "mothertuber",
                                    "fatherpochki", "motherpochki"};
-}
+} // namespace
 
 void TReport5::ParseParameters()
 {
@@ -18,7 +18,8 @@ void TReport5::ParseParameters()
 QString TReport5::SelectColumns() const
 {
     const QString years = Db().Truncated("{age}");
-    QString s = QString("(:now_year - %1) god, %1 vozrast, c.cityname, s.strname, a.adrhousnum, a.adrroomnum, ").arg(years);
+    QString s =
+        QString("(:now_year - %1) god, %1 vozrast, c.cityname, s.strname, a.adrhousnum, a.adrroomnum, ").arg(years);
     if (Sheets()) {
         s += "pi.alsblchol holesterin, pi.indexketle, pi.alsblgluk sahar";
         for (const char* f : kSheetFamily)
@@ -72,9 +73,12 @@ std::vector<TListColumn> TReport5::Columns() const
         {"Возраст", "40-49", 12, god(40, 49)},
         {"Возраст", "> 50", 12, god(50, INT_MAX)},
         {"", "Адрес", 60, [](const QSqlRecord& r, int) { return AddressText(r); }},
-        {"Факторы риска", "Повышен.\nхолестерин", 22, [](const QSqlRecord& r, int) { return Mark(Field(r, "holesterin"), 6.75); }, 8, true},
-        {"Факторы риска", "Повышен.\nсахар", 20, [](const QSqlRecord& r, int) { return Mark(Field(r, "sahar"), 5.5); }, 8, true},
-        {"Факторы риска", "Ожирение", 21, [](const QSqlRecord& r, int) { return Mark(Field(r, "indexketle"), 29); }, 11, true},
+        {"Факторы риска", "Повышен.\nхолестерин", 22,
+         [](const QSqlRecord& r, int) { return Mark(Field(r, "holesterin"), 6.75); }, 8, true},
+        {"Факторы риска", "Повышен.\nсахар", 20, [](const QSqlRecord& r, int) { return Mark(Field(r, "sahar"), 5.5); },
+         8, true},
+        {"Факторы риска", "Ожирение", 21, [](const QSqlRecord& r, int) { return Mark(Field(r, "indexketle"), 29); }, 11,
+         true},
         {"Факторы риска", "Наследст. ССЗ", 15, family, 8, true},
         {"", "Примечание", 43, [](const QSqlRecord&, int) { return QString(); }},
     };

@@ -32,13 +32,18 @@ QString TReport6::MadeInPeriod(const QString& alias)
 
 QString TReport6::ListConditions() const
 {
-    return Sheets() ? "(pi.objcad between :max_start and :max_stop) and (pi.objdad between :min_start and :min_stop) and " +
-                          MadeInPeriod("pi")
-                    : "(sc.adsredhi between :max_start and :max_stop) and (sc.adsredlow between :min_start and :min_stop) and " +
-                          MadeInPeriod("sc");
+    return Sheets()
+               ? "(pi.objcad between :max_start and :max_stop) and (pi.objdad between :min_start and :min_stop) and "
+                     + MadeInPeriod("pi")
+               : "(sc.adsredhi between :max_start and :max_stop) and (sc.adsredlow between :min_start and :min_stop) "
+                 "and "
+                     + MadeInPeriod("sc");
 }
 
-QStringList TReport6::TitleLines() const { return {m_title, SourceLine()}; }
+QStringList TReport6::TitleLines() const
+{
+    return {m_title, SourceLine()};
+}
 
 std::vector<TListColumn> TReport6::CommonColumns(const QString& sugarHead)
 {
@@ -51,11 +56,15 @@ std::vector<TListColumn> TReport6::CommonColumns(const QString& sugarHead)
              return d.isValid() ? ShortDateText(d) : QString();
          }},
         {"", "Адрес", 54, [](const QSqlRecord& r, int) { return AddressText(r); }},
-        {"", "Состоит на \"Д\" учете", 20, [](const QSqlRecord& r, int) { return Flag(Field(r, "dispanser")); }, 11, true},
+        {"", "Состоит на \"Д\" учете", 20, [](const QSqlRecord& r, int) { return Flag(Field(r, "dispanser")); }, 11,
+         true},
         {"Факторы риска", "Курение", 17, [](const QSqlRecord& r, int) { return Flag(Field(r, "smoking")); }, 11, true},
-        {"Факторы риска", "Повышен. холестерин", 23, [](const QSqlRecord& r, int) { return Mark(Field(r, "holesterin"), 6.75); }, 8, true},
-        {"Факторы риска", "Ожирение", 20, [](const QSqlRecord& r, int) { return Mark(Field(r, "indexketle"), 29); }, 11, true},
-        {"Факторы риска", sugarHead, 17, [](const QSqlRecord& r, int) { return Mark(Field(r, "sahar"), 5.5); }, 8, true},
+        {"Факторы риска", "Повышен. холестерин", 23,
+         [](const QSqlRecord& r, int) { return Mark(Field(r, "holesterin"), 6.75); }, 8, true},
+        {"Факторы риска", "Ожирение", 20, [](const QSqlRecord& r, int) { return Mark(Field(r, "indexketle"), 29); }, 11,
+         true},
+        {"Факторы риска", sugarHead, 17, [](const QSqlRecord& r, int) { return Mark(Field(r, "sahar"), 5.5); }, 8,
+         true},
     };
 }
 

@@ -7,7 +7,10 @@ void TReport7::ParseParameters()
     SetSource(ParseWholeNumber(Item(9)));
 }
 
-QString TReport7::ListConditions() const { return MadeInPeriod(Doc()); }
+QString TReport7::ListConditions() const
+{
+    return MadeInPeriod(Doc());
+}
 
 QString TReport7::Grade(const QVariant& hi, const QVariant& low)
 {
@@ -26,6 +29,7 @@ QString TReport7::Grade(const QVariant& hi, const QVariant& low)
 std::vector<TListColumn> TReport7::Columns() const
 {
     std::vector<TListColumn> c = CommonColumns("Повыш. сахар");
-    c.push_back({"", "Примечание", 34, [](const QSqlRecord& r, int) { return Grade(Field(r, "hi"), Field(r, "low")); }});
+    c.push_back(
+        {"", "Примечание", 34, [](const QSqlRecord& r, int) { return Grade(Field(r, "hi"), Field(r, "low")); }});
     return c;
 }

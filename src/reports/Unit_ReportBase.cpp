@@ -21,15 +21,19 @@ QString ShortFormat()
 }
 } // namespace
 
-QString ShortDateText(const QDate& date) { return QLocale().toString(date, ShortFormat()); }
+QString ShortDateText(const QDate& date)
+{
+    return QLocale().toString(date, ShortFormat());
+}
 
 void CheckReportPeriod(const QDate& start, const QDate& stop)
 {
     // A period that ends before it begins counts nobody: a page of zeros would look like a
     // report of a quiet month.
     if (stop < start)
-        throw AppException(QString::fromUtf8("Конец периода (%1) раньше его начала (%2): отчёт за такой период не составляется.")
-                               .arg(ShortDateText(stop), ShortDateText(start)));
+        throw AppException(
+            QString::fromUtf8("Конец периода (%1) раньше его начала (%2): отчёт за такой период не составляется.")
+                .arg(ShortDateText(stop), ShortDateText(start)));
 }
 
 QDate ParseShortDate(const QString& text)
@@ -195,13 +199,14 @@ void TReportTable::WriteCsv(const QString& fileName) const
 
 TReport::TReport(QSqlDatabase db, QStringList params, int decimals, TProgressCallback progress)
     : TReport(std::make_shared<TReportSqliteDb>(std::move(db)), std::move(params), decimals, std::move(progress))
-{
-}
+{}
 
 TReport::TReport(std::shared_ptr<TReportDb> db, QStringList params, int decimals, TProgressCallback progress)
-    : m_db(std::move(db)), m_items(std::move(params)), m_decimals(decimals), m_progress(std::move(progress))
-{
-}
+    : m_db(std::move(db)),
+      m_items(std::move(params)),
+      m_decimals(decimals),
+      m_progress(std::move(progress))
+{}
 
 TReport::~TReport() = default;
 
@@ -209,8 +214,10 @@ TReportTable TReport::CsvTable() const
 {
     TReportTable csv;
     csv.rows.push_back({QStringLiteral("Отчёт"), Title()});
-    csv.rows.push_back({QStringLiteral("Период"), m_params.Start.toString("dd.MM.yyyy"), m_params.Stop.toString("dd.MM.yyyy")});
-    csv.rows.push_back({QStringLiteral("Охват"), m_scopeCaption.isEmpty() ? QStringLiteral("регистр рабочего места") : m_scopeCaption});
+    csv.rows.push_back(
+        {QStringLiteral("Период"), m_params.Start.toString("dd.MM.yyyy"), m_params.Stop.toString("dd.MM.yyyy")});
+    csv.rows.push_back({QStringLiteral("Охват"),
+                        m_scopeCaption.isEmpty() ? QStringLiteral("регистр рабочего места") : m_scopeCaption});
     csv.rows.push_back({});
     csv.rows.insert(csv.rows.end(), m_table.rows.begin(), m_table.rows.end());
     return csv;
@@ -284,4 +291,3 @@ QVariantMap TReport::Bindings() const
     m_areas->AddBindings(b);
     return b;
 }
-

@@ -23,7 +23,7 @@ QString ShortDateText(const QDate& date);
 QDate ParseShortDate(const QString& text); // throws AppException
 // Every report's period, wherever it is asked for: AppException when it ends before it begins.
 void CheckReportPeriod(const QDate& start, const QDate& stop);
-int ParseWholeNumber(const QString& text);  // throws AppException
+int ParseWholeNumber(const QString& text); // throws AppException
 
 // A number in the general format: no trailing zeros, the locale's decimal separator.
 QString GeneralNumber(double value);
@@ -41,7 +41,9 @@ public:
     explicit TAreaList(const QString& text);
     const QString& Text() const { return m_text; }
     const QStringList& Words() const { return m_words; }
-    struct TRange { int from, to; };
+    struct TRange {
+        int from, to;
+    };
     const std::vector<TRange>& Ranges() const { return m_ranges; }
     bool Empty() const { return m_words.isEmpty() && m_ranges.empty(); }
     // Every code in the order of the list (the ranges expanded), as the clause's items.
@@ -62,12 +64,12 @@ QString BuildAreaClause(const QString& text);
 
 // Items 0 to 7 of the report parameter list, typed.
 struct TReportParams {
-    QString CityName;     // "*" for all cities
-    int CityLID = -1;     // -1 for all cities
-    QString AreaText;     // as passed
+    QString CityName; // "*" for all cities
+    int CityLID = -1; // -1 for all cities
+    QString AreaText; // as passed
     QDate Start, Stop;
     int AgeMin = 0, AgeMax = 0;
-    int Sex = 2;          // 0 women, 1 men, 2 all
+    int Sex = 2; // 0 women, 1 men, 2 all
     bool AllCities() const { return CityName == "*"; }
     QString CityCaption() const { return AllCities() ? QStringLiteral("ВСЕ") : CityName; }
 };

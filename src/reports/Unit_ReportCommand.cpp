@@ -121,7 +121,8 @@ void FindCity(QSqlDatabase& db, TReportRequest& r)
     q.bindValue(":name", r.cityName);
     TDatabase::Exec(q);
     if (!q.next())
-        throw AppException(QString::fromUtf8("Населённый пункт \"%1\" не найден в справочнике городов.").arg(r.cityName));
+        throw AppException(
+            QString::fromUtf8("Населённый пункт \"%1\" не найден в справочнике городов.").arg(r.cityName));
     r.cityName = q.value(0).toString();
     r.cityLID = q.value(1).toString();
 }
@@ -133,7 +134,9 @@ int RunAdminReport(const TCommandCall& call)
     const QStringList args = call.Args();
     const TReportKind& kind = ReportKind(args[1]);
     if (!kind.workstation)
-        throw AppException(QString::fromUtf8("Отчёт \"%1\" строится только по базе данных регионального центра (velta-centre report).").arg(args[1]));
+        throw AppException(
+            QString::fromUtf8("Отчёт \"%1\" строится только по базе данных регионального центра (velta-centre report).")
+                .arg(args[1]));
     TReportOptions c = TReportOptions::FromCall(call);
     const QString file = QDir(args[0]).filePath("velta.db");
     if (!TDatabase::HasWorkstationTable(file, "Document"))

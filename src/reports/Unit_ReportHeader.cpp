@@ -4,9 +4,18 @@ namespace {
 const double kFormLeft = 7;    // the form starts 7 mm into the printable band
 const double kFormWidth = 177; // and is as wide as the table under it
 
-QString Day(const QDate& d) { return QString::number(d.day()); }
-QString Month(const QDate& d) { return QString::number(d.month()); }
-QString Year(const QDate& d) { return QString::number(d.year()); }
+QString Day(const QDate& d)
+{
+    return QString::number(d.day());
+}
+QString Month(const QDate& d)
+{
+    return QString::number(d.month());
+}
+QString Year(const QDate& d)
+{
+    return QString::number(d.year());
+}
 
 // One row of framed cells, left to right, each (width, text). A long text (a city name, an
 // area list) wraps inside its cell, and the row grows as tall as its lines need.
@@ -52,8 +61,10 @@ void AddSummaryHeader(TReportLayout& layout, const TReportParams& p, bool shortA
 {
     const double h = kLineHeight + 1;
     FramedRow(layout, h, {{126, ""}, {17, "День"}, {17, "Месяц"}, {17, "Год"}});
-    FramedRow(layout, h, {{126, " Начало отчётного периода"}, {17, Day(p.Start)}, {17, Month(p.Start)}, {17, Year(p.Start)}});
-    FramedRow(layout, h, {{126, " Окончание отчётного периода"}, {17, Day(p.Stop)}, {17, Month(p.Stop)}, {17, Year(p.Stop)}});
+    FramedRow(layout, h,
+              {{126, " Начало отчётного периода"}, {17, Day(p.Start)}, {17, Month(p.Start)}, {17, Year(p.Start)}});
+    FramedRow(layout, h,
+              {{126, " Окончание отчётного периода"}, {17, Day(p.Stop)}, {17, Month(p.Stop)}, {17, Year(p.Stop)}});
     Separator(layout, h);
     if (!scope.isEmpty()) {
         // A workstation's name and its polyclinic's may take a second line.
@@ -71,7 +82,8 @@ void AddSummaryHeader(TReportLayout& layout, const TReportParams& p, bool shortA
                    {71, "\n" + p.AreaText + "\n"}});
     } else {
         FramedRow(layout, 4 * kLineHeight + 1,
-                  {{106, "Номер (номера) терапевтического участка \n(участков)\n(заполнение не обязательно для сельской\nместности)"},
+                  {{106, "Номер (номера) терапевтического участка \n(участков)\n(заполнение не обязательно для "
+                         "сельской\nместности)"},
                    {71, p.AreaText}});
     }
     Separator(layout, h);
@@ -120,7 +132,8 @@ void AddListHeader(TReportLayout& layout, const TReportParams& p, const QString&
     if (!scope.isEmpty())
         row(h, "Охват отчёта", {{120, scope}}, Qt::AlignLeft | Qt::AlignVCenter);
     row(h, "Название населённого пункта", {{120, p.CityCaption()}}, Qt::AlignLeft | Qt::AlignVCenter);
-    row(4 * h, "Номер (номера) терапевтического участка \n(участков)\n(заполнение не обязательно для сельской\nместности)",
+    row(4 * h,
+        "Номер (номера) терапевтического участка \n(участков)\n(заполнение не обязательно для сельской\nместности)",
         {{120, p.AreaText}}, Qt::AlignLeft | Qt::AlignVCenter);
     {
         TReportBand& b = layout.AddTitleBand(3 * h);

@@ -108,11 +108,17 @@ bool TMeasure::SurelyFits(const QString& text, double width) const
     return true;
 }
 
-double PixelsToMm(double px) { return px * 25.4 / kMeasureDpi; }
+double PixelsToMm(double px)
+{
+    return px * 25.4 / kMeasureDpi;
+}
 
 // A break may follow a blank, a comma, a semicolon, a dash or a slash: an area list such as
 // "1,2,3-9" breaks between its items, a sentence between its words.
-bool BreaksAfter(QChar ch) { return ch.isSpace() || QStringLiteral(",;-/").contains(ch); }
+bool BreaksAfter(QChar ch)
+{
+    return ch.isSpace() || QStringLiteral(",;-/").contains(ch);
+}
 
 // One paragraph broken greedily into lines no wider than width pixels; a piece wider than a
 // whole line is broken between characters.
@@ -178,7 +184,10 @@ QString TReportCell::Resolve(const QSqlRecord& row, int rowNumber) const
 namespace {
 // Pixels a line of the cell may take: a hair narrower than the cell, so that rounding on
 // another device never cuts a line.
-double LineWidth(const TReportCell& c) { return (c.rect.width() - 2 * kPadding) * kMeasureDpi / 25.4 * 0.98; }
+double LineWidth(const TReportCell& c)
+{
+    return (c.rect.width() - 2 * kPadding) * kMeasureDpi / 25.4 * 0.98;
+}
 
 QStringList WrappedLines(const TReportCell& c, const TMeasure& fm)
 {
@@ -250,16 +259,19 @@ QString TReportLayout::PageFooter(int page, int pages)
 }
 
 TReportLayout::TReportLayout(Orientation orientation, TReportMargins margins)
-    : m_orientation(orientation), m_margins(margins)
-{
-}
+    : m_orientation(orientation),
+      m_margins(margins)
+{}
 
 QSizeF TReportLayout::PageSize() const
 {
     return m_orientation == Portrait ? QSizeF(kA4Width, kA4Height) : QSizeF(kA4Height, kA4Width);
 }
 
-double TReportLayout::PrintableWidth() const { return PageSize().width() - m_margins.left - m_margins.right; }
+double TReportLayout::PrintableWidth() const
+{
+    return PageSize().width() - m_margins.left - m_margins.right;
+}
 
 TReportBand& TReportLayout::AddTitleBand(double height)
 {
@@ -267,7 +279,10 @@ TReportBand& TReportLayout::AddTitleBand(double height)
     return m_title_bands.back();
 }
 
-void TReportLayout::AddDetail(const TReportBand& band) { m_details.push_back(band); }
+void TReportLayout::AddDetail(const TReportBand& band)
+{
+    m_details.push_back(band);
+}
 
 void TReportLayout::AddDetail(const TReportBand& templateBand, const QSqlRecord& row, int rowNumber)
 {
@@ -303,8 +318,7 @@ void TReportLayout::AddDetail(const TReportBand& templateBand, const QSqlRecord&
 
 std::vector<std::vector<TReportLayout::TPlacedBand>> TReportLayout::Pages() const
 {
-    const double usable =
-        PageSize().height() - m_margins.top - m_margins.bottom - (m_pageNumbers ? kFooterHeight : 0);
+    const double usable = PageSize().height() - m_margins.top - m_margins.bottom - (m_pageNumbers ? kFooterHeight : 0);
     std::vector<std::vector<TPlacedBand>> pages(1);
     double y = 0;
     auto place = [&](const TReportBand& b) {

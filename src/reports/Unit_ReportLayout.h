@@ -47,16 +47,56 @@ struct TReportCell {
     bool wordWrap = false;
     bool shrinkToFit = false; // detail templates: one line, the font made smaller when it does not fit
 
-    TReportCell& Framed(bool on = true) { frame = on; return *this; }
-    TReportCell& Size(double pt) { pointSize = pt; return *this; }
-    TReportCell& Bold(bool on = true) { bold = on; return *this; }
-    TReportCell& Align(Qt::Alignment a) { alignment = a; return *this; }
-    TReportCell& Center() { alignment = Qt::AlignCenter; return *this; }
-    TReportCell& Top() { alignment = (alignment & Qt::AlignHorizontal_Mask) | Qt::AlignTop; return *this; }
-    TReportCell& Wrap(bool on = true) { wordWrap = on; return *this; }
-    TReportCell& Shrink(bool on = true) { shrinkToFit = on; return *this; }
-    TReportCell& Field(const QString& name) { field = name; return *this; }
-    TReportCell& Expression(TExpression e) { expression = std::move(e); return *this; }
+    TReportCell& Framed(bool on = true)
+    {
+        frame = on;
+        return *this;
+    }
+    TReportCell& Size(double pt)
+    {
+        pointSize = pt;
+        return *this;
+    }
+    TReportCell& Bold(bool on = true)
+    {
+        bold = on;
+        return *this;
+    }
+    TReportCell& Align(Qt::Alignment a)
+    {
+        alignment = a;
+        return *this;
+    }
+    TReportCell& Center()
+    {
+        alignment = Qt::AlignCenter;
+        return *this;
+    }
+    TReportCell& Top()
+    {
+        alignment = (alignment & Qt::AlignHorizontal_Mask) | Qt::AlignTop;
+        return *this;
+    }
+    TReportCell& Wrap(bool on = true)
+    {
+        wordWrap = on;
+        return *this;
+    }
+    TReportCell& Shrink(bool on = true)
+    {
+        shrinkToFit = on;
+        return *this;
+    }
+    TReportCell& Field(const QString& name)
+    {
+        field = name;
+        return *this;
+    }
+    TReportCell& Expression(TExpression e)
+    {
+        expression = std::move(e);
+        return *this;
+    }
 
     // The text this cell shows for a row.
     QString Resolve(const QSqlRecord& row, int rowNumber) const;
@@ -117,7 +157,10 @@ public:
 
     // Bands placed on pages: the page's bands with their top edge in millimetres from the
     // page's top margin.
-    struct TPlacedBand { const TReportBand* band; double top; };
+    struct TPlacedBand {
+        const TReportBand* band;
+        double top;
+    };
     std::vector<std::vector<TPlacedBand>> Pages() const;
     int PageCount() const { return int(Pages().size()); }
 

@@ -46,7 +46,10 @@ QString TReportSqliteDb::DaysBetween(const QString& later, const QString& earlie
     return QString("(julianday(%1) - julianday(%2))").arg(later, earlier);
 }
 
-QString TReportSqliteDb::Truncated(const QString& expr) const { return QString("cast(%1 as integer)").arg(expr); }
+QString TReportSqliteDb::Truncated(const QString& expr) const
+{
+    return QString("cast(%1 as integer)").arg(expr);
+}
 
 QString TReportSqliteDb::SortKey(const QString& column) const
 {

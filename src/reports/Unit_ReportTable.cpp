@@ -18,7 +18,10 @@ template <class T> auto Make()
     };
 }
 
-QStringList NoItems(int) { return {}; }
+QStringList NoItems(int)
+{
+    return {};
+}
 
 // A list of one grade of hypertension: its pressure bounds and its title.
 std::function<QStringList(int)> GradeList(const char* hiFrom, const char* hiTo, const char* lowFrom, const char* lowTo,
@@ -36,10 +39,11 @@ std::vector<TReportKind> Kinds()
     const char* grade3 = "Список лиц с АГ, III степень АД >=180/110";
     const char* everyone = "Все обследуемые с указанием степени АГ";
     return {
-        {"1", 1, "Результаты активного выявления гипертонии по поликлинике, терапевтическому участку", true, false, NoItems,
-         Make<TReport1>()},
+        {"1", 1, "Результаты активного выявления гипертонии по поликлинике, терапевтическому участку", true, false,
+         NoItems, Make<TReport1>()},
         {"2", 2,
-         "Приём гипотензивных препаратов последние две недели у лиц имеющих артериальную гипертонию среди осмотренных за "
+         "Приём гипотензивных препаратов последние две недели у лиц имеющих артериальную гипертонию среди осмотренных "
+         "за "
          "отчётный период по поликлинике, терапевтическому участку",
          true, false, NoItems, Make<TReport2>()},
         {"3", 3, "Частота встречаемости факторов риска среди осмотренных", true, false, NoItems, Make<TReport3>()},
@@ -50,14 +54,18 @@ std::vector<TReportKind> Kinds()
         {"5", 5, "Список лиц, имеющих факторы риска, угрожаемые по ССЗ с № АД", true, true,
          [](int source) { return QStringList{QString::number(source)}; }, Make<TReport5>()},
         {"6", 6, QString::fromUtf8(grade1), true, true, GradeList("140", "159", "90", "99", grade1), Make<TReport6>()},
-        {"7", 7, QString::fromUtf8(grade2), true, true, GradeList("160", "179", "100", "109", grade2), Make<TReport6>()},
-        {"8", 8, QString::fromUtf8(grade3), true, true, GradeList("180", "999", "110", "999", grade3), Make<TReport6>()},
+        {"7", 7, QString::fromUtf8(grade2), true, true, GradeList("160", "179", "100", "109", grade2),
+         Make<TReport6>()},
+        {"8", 8, QString::fromUtf8(grade3), true, true, GradeList("180", "999", "110", "999", grade3),
+         Make<TReport6>()},
         {"9", 9, QString::fromUtf8(everyone), true, true,
-         [everyone](int source) { return QStringList{QString::fromUtf8(everyone), QString::number(source)}; },
+         [everyone](int source) {
+             return QStringList{QString::fromUtf8(everyone), QString::number(source)};
+         },
          Make<TReport7>()},
         // Reports 3 and 4 side by side per polyclinic: it takes report 3's parameters.
-        {"region", 0, "Выявление артериальной гипертонии и факторы риска среди осмотренных по поликлиникам региона", false,
-         false, NoItems, Make<TRegionReport>()},
+        {"region", 0, "Выявление артериальной гипертонии и факторы риска среди осмотренных по поликлиникам региона",
+         false, false, NoItems, Make<TRegionReport>()},
     };
 }
 } // namespace
@@ -95,8 +103,8 @@ QStringList ReportItems(const TReportKind& kind, const TReportRequest& r)
     return items + kind.ownItems(r.source);
 }
 
-std::unique_ptr<TReport> CreateReport(const TReportKind& kind, std::shared_ptr<TReportDb> db, const TReportRequest& request,
-                                      int decimals, TProgressCallback progress)
+std::unique_ptr<TReport> CreateReport(const TReportKind& kind, std::shared_ptr<TReportDb> db,
+                                      const TReportRequest& request, int decimals, TProgressCallback progress)
 {
     CheckReportPeriod(request.from, request.to);
     return kind.make(std::move(db), ReportItems(kind, request), decimals, std::move(progress));
@@ -111,7 +119,8 @@ QStringList ChoiceItems(int choice, int source)
 std::unique_ptr<TReport> CreateReport(int choice, QSqlDatabase db, const QStringList& params, int decimals,
                                       TProgressCallback progress)
 {
-    return CreateReport(choice, std::make_shared<TReportSqliteDb>(std::move(db)), params, decimals, std::move(progress));
+    return CreateReport(choice, std::make_shared<TReportSqliteDb>(std::move(db)), params, decimals,
+                        std::move(progress));
 }
 
 std::unique_ptr<TReport> CreateReport(int choice, std::shared_ptr<TReportDb> db, const QStringList& params,

@@ -16,15 +16,15 @@ struct TReportRequest {
     QString areas = "1-100";
     QDate from, to;
     QString ageMin = "10", ageMax = "70"; // as typed: a report refuses what is not a whole number
-    int sex = 2;           // 0 women, 1 men, 2 all
-    int source = 1;        // reports 5-9: 1 the sheets, 2 the screening cards
+    int sex = 2;                          // 0 women, 1 men, 2 all
+    int source = 1;                       // reports 5-9: 1 the sheets, 2 the screening cards
 };
 
 struct TReportKind {
-    QString key;           // "1".."9", "region"
-    int choice = 0;        // the wizard's number, 0 for a report it does not offer
-    QString title;         // as the wizard lists it
-    bool workstation = true; // false: only over a regional database (velta-centre)
+    QString key;              // "1".."9", "region"
+    int choice = 0;           // the wizard's number, 0 for a report it does not offer
+    QString title;            // as the wizard lists it
+    bool workstation = true;  // false: only over a regional database (velta-centre)
     bool takesSource = false; // counts sheets or cards as asked (reports 5-9)
     // The report's own parameter items after the common eight.
     std::function<QStringList(int source)> ownItems;
@@ -44,8 +44,9 @@ const TReportKind* ReportKindOfChoice(int choice);
 QStringList ReportItems(const TReportKind& kind, const TReportRequest& request);
 // The report of a kind over a request. The period is checked here, once for every caller:
 // AppException when it ends before it begins.
-std::unique_ptr<TReport> CreateReport(const TReportKind& kind, std::shared_ptr<TReportDb> db, const TReportRequest& request,
-                                      int decimals, TProgressCallback progress = nullptr);
+std::unique_ptr<TReport> CreateReport(const TReportKind& kind, std::shared_ptr<TReportDb> db,
+                                      const TReportRequest& request, int decimals,
+                                      TProgressCallback progress = nullptr);
 
 // The same by the wizard's choice over a parameter list already built (tests, benchmarks).
 QStringList ChoiceItems(int choice, int source);

@@ -5,7 +5,9 @@
 TCounterCondition TCounterCondition::BothKinds(const QString& sheet)
 {
     QString card = sheet;
-    card.replace("PI.ObjCAD", "SC.ADSredHi").replace("PI.ObjDAD", "SC.ADSredLow").replace("PI.PinPrepAD", "SC.Preparat");
+    card.replace("PI.ObjCAD", "SC.ADSredHi")
+        .replace("PI.ObjDAD", "SC.ADSredLow")
+        .replace("PI.PinPrepAD", "SC.Preparat");
     card.replace("PI.", "SC.");
     return {sheet, card};
 }
@@ -34,7 +36,8 @@ TSummaryReport::CountGroups(const std::vector<TCounterCondition>& conditions)
     if (!group.isEmpty())
         sums.prepend(group + " as grp");
     for (const TCounterCondition& c : conditions)
-        sums << QString("coalesce(sum(case when (Doc.DtpGID = 1 and (%1)) or (Doc.DtpGID = 2 and (%2)) then 1 else 0 end), 0)")
+        sums << QString("coalesce(sum(case when (Doc.DtpGID = 1 and (%1)) or (Doc.DtpGID = 2 and (%2)) then 1 else 0 "
+                        "end), 0)")
                     .arg(c.sheet, c.card);
     const TReportDb& db = Db();
     QString area = Areas().Condition("RA.AreaCode", db);
@@ -46,7 +49,8 @@ TSummaryReport::CountGroups(const std::vector<TCounterCondition>& conditions)
     // with the fields the filter reads.
     const QString firstRows = db.FirstOfEach(
         db.Key("d") + "d.DocLID, d.DtpGID, d.PrnLID, d.DocDate", db.Key("d") + "d.PrnLID", "d.DocDate, d.DocLID",
-        QString("from Document d%1 where d.DocDate >= :start and d.DocDate <= :stop and %2").arg(db.FullScan(), db.InScope("d")));
+        QString("from Document d%1 where d.DocDate >= :start and d.DocDate <= :stop and %2")
+            .arg(db.FullScan(), db.InScope("d")));
     const QString sql =
         QString("with first as (%4) "
                 "select %1 from first Doc"

@@ -22,7 +22,7 @@ struct TCounterCondition {
 struct TSummaryRow {
     QStringList cells;
     std::vector<double> widths;
-    int lines = 1;        // height in lines of text
+    int lines = 1; // height in lines of text
     bool framed = true;
 };
 

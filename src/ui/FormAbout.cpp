@@ -16,7 +16,7 @@ QFont PixelFont(const QFont& base, int pixels, bool bold = false)
     f.setBold(bold);
     return f;
 }
-}
+} // namespace
 
 TfmAbout::TfmAbout(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
 {
@@ -57,8 +57,8 @@ TfmAbout::TfmAbout(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::MSWindows
         settingsFile = where.SettingsFile;
         logFolder = where.LogFolder;
     }
-    auto lblFiles = new QLabel(QStringLiteral("Файл настроек:\n%1\nПапка журнала обмена:\n%2").arg(settingsFile, logFolder),
-                               this);
+    auto lblFiles =
+        new QLabel(QStringLiteral("Файл настроек:\n%1\nПапка журнала обмена:\n%2").arg(settingsFile, logFolder), this);
     lblFiles->setObjectName(QStringLiteral("lblFiles"));
     lblFiles->setWordWrap(true);
     lblFiles->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -55,12 +55,19 @@ TfmExportParams::TfmExportParams(QWidget* parent)
     main->addLayout(buttons);
 }
 
-bool TfmExportParams::CustomDateChosen() const { return m_rbCustomDate->isChecked(); }
-QDateTime TfmExportParams::CustomDateTime() const { return m_edCustomExportDate->dateTime(); }
+bool TfmExportParams::CustomDateChosen() const
+{
+    return m_rbCustomDate->isChecked();
+}
+QDateTime TfmExportParams::CustomDateTime() const
+{
+    return m_edCustomExportDate->dateTime();
+}
 
 bool TfmExportParams::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_edCustomExportDate && (event->type() == QEvent::FocusIn || event->type() == QEvent::MouseButtonPress))
+    if (watched == m_edCustomExportDate
+        && (event->type() == QEvent::FocusIn || event->type() == QEvent::MouseButtonPress))
         m_rbCustomDate->setChecked(true);
     return QDialog::eventFilter(watched, event);
 }

@@ -11,7 +11,7 @@ class TfmExportParams : public QDialog {
 public:
     explicit TfmExportParams(QWidget* parent = nullptr);
 
-    bool CustomDateChosen() const;   // rbCustomDate rather than rbLastExport
+    bool CustomDateChosen() const;    // rbCustomDate rather than rbLastExport
     QDateTime CustomDateTime() const; // the picker's date with the time of day it keeps
 
 protected:

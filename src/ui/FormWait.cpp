@@ -11,7 +11,7 @@ const int kBorder = 10;
 
 QPointer<TfmWait> g_wait;
 bool g_hourglass = false;
-}
+} // namespace
 
 TfmWait::TfmWait(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint),
@@ -45,9 +45,15 @@ void TfmWait::SetText(const QString& text)
     adjustSize();
 }
 
-QString TfmWait::Text() const { return m_lblText->text(); }
+QString TfmWait::Text() const
+{
+    return m_lblText->text();
+}
 
-TfmWait* CurrentWait() { return g_wait; }
+TfmWait* CurrentWait()
+{
+    return g_wait;
+}
 
 void ShowWait(bool show, const QString& text)
 {

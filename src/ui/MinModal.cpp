@@ -10,7 +10,7 @@ QWidget* WindowAmong(QObject* o)
             return static_cast<QWidget*>(o)->window();
     return nullptr;
 }
-}
+} // namespace
 
 TMinModal::TMinModal(QObject* owner) : QObject(owner), m_window(WindowAmong(owner))
 {

@@ -4,5 +4,11 @@ namespace {
 TAppInfo* g_appInfo = nullptr;
 }
 
-TAppInfo* AppInfo() { return g_appInfo; }
-void SetAppInfo(TAppInfo* info) { g_appInfo = info; }
+TAppInfo* AppInfo()
+{
+    return g_appInfo;
+}
+void SetAppInfo(TAppInfo* info)
+{
+    g_appInfo = info;
+}

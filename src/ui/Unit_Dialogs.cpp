@@ -17,7 +17,7 @@ int FirstButton(int buttons)
             return b;
     return TButton::OK;
 }
-}
+} // namespace
 
 int TDialogs::Message(TBoxType type, const QString& text, int buttons, int defaultButton)
 {
@@ -74,7 +74,7 @@ QString AskFile(TDialogRequest::Kind kind, const QString& caption, const QString
         return QString();
     return kind == TDialogRequest::SaveFile ? g_presenter->SaveFile(r) : g_presenter->OpenFile(r);
 }
-}
+} // namespace
 
 QString TDialogs::OpenFile(const QString& caption, const QString& filter, const QString& start)
 {
@@ -86,13 +86,34 @@ QString TDialogs::SaveFile(const QString& caption, const QString& filter, const 
     return AskFile(TDialogRequest::SaveFile, caption, filter, start);
 }
 
-void TDialogs::SetTitle(const QString& title) { g_title = title; }
-QString TDialogs::Title() { return g_title; }
-void TDialogs::SetPresenter(TDialogPresenter* presenter) { g_presenter = presenter; }
-void TDialogs::SetNextAnswer(int button) { g_answers.enqueue(button); }
-void TDialogs::SetNextPath(const QString& path) { g_paths.enqueue(path); }
-const QList<TDialogRequest>& TDialogs::Asked() { return g_asked; }
-QString TDialogs::LastText() { return g_asked.isEmpty() ? QString() : g_asked.last().text; }
+void TDialogs::SetTitle(const QString& title)
+{
+    g_title = title;
+}
+QString TDialogs::Title()
+{
+    return g_title;
+}
+void TDialogs::SetPresenter(TDialogPresenter* presenter)
+{
+    g_presenter = presenter;
+}
+void TDialogs::SetNextAnswer(int button)
+{
+    g_answers.enqueue(button);
+}
+void TDialogs::SetNextPath(const QString& path)
+{
+    g_paths.enqueue(path);
+}
+const QList<TDialogRequest>& TDialogs::Asked()
+{
+    return g_asked;
+}
+QString TDialogs::LastText()
+{
+    return g_asked.isEmpty() ? QString() : g_asked.last().text;
+}
 
 void TDialogs::ClearAsked()
 {

@@ -19,19 +19,19 @@ struct TDialogRequest {
     enum Kind { Message, BrowseFolder, OpenFile, SaveFile } kind = Message;
     TBoxType type = TBoxType::Information;
     QString title;
-    QString text;     // message text, or the dialog's caption
-    int buttons = 0;  // message boxes: the buttons offered
+    QString text;          // message text, or the dialog's caption
+    int buttons = 0;       // message boxes: the buttons offered
     int defaultButton = 0; // message boxes: the button Enter presses
-    QString filter;   // file-open dialogs
-    QString start;    // file dialogs: the starting folder
+    QString filter;        // file-open dialogs
+    QString start;         // file dialogs: the starting folder
 };
 
 class TDialogPresenter {
 public:
     virtual ~TDialogPresenter() = default;
     virtual int Message(const TDialogRequest& request, int defaultButton) = 0;
-    virtual QString BrowseFolder(const TDialogRequest& request) = 0; // empty: cancelled
-    virtual QString OpenFile(const TDialogRequest& request) = 0;     // empty: cancelled
+    virtual QString BrowseFolder(const TDialogRequest& request) = 0;      // empty: cancelled
+    virtual QString OpenFile(const TDialogRequest& request) = 0;          // empty: cancelled
     virtual QString SaveFile(const TDialogRequest&) { return QString(); } // empty: cancelled
 };
 
@@ -61,7 +61,7 @@ public:
     static void SetNextPath(const QString& path); // for the next file or folder dialog; empty = cancel
     static const QList<TDialogRequest>& Asked();
     static QString LastText();
-    static void ClearAsked();   // also drops answers not yet used
+    static void ClearAsked(); // also drops answers not yet used
 };
 
 // Shows an error's message in an error box with an OK button.

@@ -26,8 +26,7 @@ void CaretToEnd(QLineEdit* edit)
     edit->setCursorPosition(int(edit->text().size()));
 }
 
-template <class TTextEdit>
-void CaretToEnd(TTextEdit* edit)
+template <class TTextEdit> void CaretToEnd(TTextEdit* edit)
 {
     QTextCursor c = edit->textCursor();
     c.movePosition(QTextCursor::End);
@@ -76,7 +75,7 @@ public:
         return Acceptable;
     }
 };
-}
+} // namespace
 
 void MarkControl(QWidget* control, bool valid)
 {
@@ -97,10 +96,19 @@ void MarkControl(QWidget* control, bool valid)
         CaretToEnd(inner);
 }
 
-int GetIntValue(const QLineEdit* edit) { return GetIntValue(edit->text()); }
-double GetFloatValue(const QLineEdit* edit) { return GetFloatValue(edit->text()); }
+int GetIntValue(const QLineEdit* edit)
+{
+    return GetIntValue(edit->text());
+}
+double GetFloatValue(const QLineEdit* edit)
+{
+    return GetFloatValue(edit->text());
+}
 
-void SetUpperCaseInput(QLineEdit* edit) { edit->setValidator(new TUpperCaseValidator(edit)); }
+void SetUpperCaseInput(QLineEdit* edit)
+{
+    edit->setValidator(new TUpperCaseValidator(edit));
+}
 
 void SetPasswordInput(QLineEdit* edit)
 {

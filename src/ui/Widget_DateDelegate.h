@@ -4,8 +4,10 @@
 
 class TDateDelegate : public QStyledItemDelegate {
 public:
-    explicit TDateDelegate(bool withTime, QObject* parent = nullptr) : QStyledItemDelegate(parent), m_withTime(withTime) {}
+    explicit TDateDelegate(bool withTime, QObject* parent = nullptr) : QStyledItemDelegate(parent), m_withTime(withTime)
+    {}
     QString displayText(const QVariant& value, const QLocale& locale) const override;
+
 private:
     bool m_withTime;
 };

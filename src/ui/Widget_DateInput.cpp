@@ -16,9 +16,10 @@ namespace {
 class TDateTyping : public QObject {
 public:
     explicit TDateTyping(QDateEdit* edit)
-        : QObject(edit), m_edit(edit), m_field(edit->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly))
-    {
-    }
+        : QObject(edit),
+          m_edit(edit),
+          m_field(edit->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly))
+    {}
     QLineEdit* Field() const { return m_field; }
 
 protected:
@@ -63,7 +64,7 @@ private:
     int m_digitSection = -1;
     bool m_clickedIn = false;
 };
-}
+} // namespace
 
 void SetTypedDateInput(QDateEdit* edit)
 {
@@ -80,9 +81,10 @@ namespace {
 class TNotToday : public QObject {
 public:
     TNotToday(QDateEdit* edit, QLabel* note, std::function<bool()> isNew)
-        : QObject(edit), Note(note), IsNew(std::move(isNew))
-    {
-    }
+        : QObject(edit),
+          Note(note),
+          IsNew(std::move(isNew))
+    {}
     QPointer<QLabel> Note;
     std::function<bool()> IsNew;
 };
@@ -111,7 +113,7 @@ void PlaceBeside(QDateEdit* edit, QLabel* note)
         box->insertWidget(box->indexOf(edit) + 1, note);
     }
 }
-}
+} // namespace
 
 QLabel* WatchNotToday(QDateEdit* edit, std::function<bool()> isNew)
 {
@@ -136,7 +138,8 @@ void UpdateNotToday(QDateEdit* edit)
         return;
     const QDate today = TClock::Today();
     const bool plain = rule->IsNew && rule->IsNew() && edit->date() != today;
-    rule->Note->setText(QStringLiteral("не сегодня (сегодня %1)").arg(today.toString(QString::fromLatin1(kTypedDateFormat))));
+    rule->Note->setText(
+        QStringLiteral("не сегодня (сегодня %1)").arg(today.toString(QString::fromLatin1(kTypedDateFormat))));
     rule->Note->setVisible(plain);
     edit->setStyleSheet(plain ? QStringLiteral("QDateEdit { color: #c00000; font-weight: bold; }") : QString());
     edit->setToolTip(plain ? rule->Note->text() : QString());

@@ -10,10 +10,14 @@ namespace {
 QMessageBox::Icon IconOf(TBoxType type)
 {
     switch (type) {
-    case TBoxType::Error: return QMessageBox::Critical;
-    case TBoxType::Warning: return QMessageBox::Warning;
-    case TBoxType::Information: return QMessageBox::Information;
-    case TBoxType::Confirmation: return QMessageBox::Question;
+    case TBoxType::Error:
+        return QMessageBox::Critical;
+    case TBoxType::Warning:
+        return QMessageBox::Warning;
+    case TBoxType::Information:
+        return QMessageBox::Information;
+    case TBoxType::Confirmation:
+        return QMessageBox::Question;
     }
     return QMessageBox::NoIcon;
 }
@@ -36,8 +40,11 @@ const TButtonInfo kButtons[] = {
 
 // Under a window manager the window beneath may not be active yet when a box follows a
 // closed window at once; the box still belongs to the window the operator works in.
-QWidget* DialogParent() { return TFocusReturn::WorkingWindow(); }
+QWidget* DialogParent()
+{
+    return TFocusReturn::WorkingWindow();
 }
+} // namespace
 
 QString MessageLines(const QString& text)
 {
@@ -77,8 +84,7 @@ int TWidgetDialogPresenter::Message(const TDialogRequest& request, int defaultBu
 
 QString TWidgetDialogPresenter::BrowseFolder(const TDialogRequest& request)
 {
-    return QFileDialog::getExistingDirectory(DialogParent(), request.text, request.start,
-                                             QFileDialog::ShowDirsOnly);
+    return QFileDialog::getExistingDirectory(DialogParent(), request.text, request.start, QFileDialog::ShowDirsOnly);
 }
 
 QString TWidgetDialogPresenter::OpenFile(const TDialogRequest& request)

@@ -165,18 +165,27 @@ void MakeTriState(QCheckBox* box, const QStringList& captions)
 void SetTriState(QCheckBox* box, int value)
 {
     switch (value) {
-    case 0: box->setCheckState(Qt::Unchecked); break;
-    case 1: box->setCheckState(Qt::Checked); break;
-    default: box->setCheckState(Qt::PartiallyChecked); break;
+    case 0:
+        box->setCheckState(Qt::Unchecked);
+        break;
+    case 1:
+        box->setCheckState(Qt::Checked);
+        break;
+    default:
+        box->setCheckState(Qt::PartiallyChecked);
+        break;
     }
 }
 
 int TriStateOf(const QCheckBox* box)
 {
     switch (box->checkState()) {
-    case Qt::Unchecked: return 0;
-    case Qt::Checked: return 1;
-    default: return 2;
+    case Qt::Unchecked:
+        return 0;
+    case Qt::Checked:
+        return 1;
+    default:
+        return 2;
     }
 }
 
@@ -226,10 +235,22 @@ int TMedicineBlock::RowOf(const QObject* widget) const
     return 0;
 }
 
-QLineEdit* TMedicineBlock::Name(int row) const { return Row(row) ? Row(row)->Name : nullptr; }
-QLineEdit* TMedicineBlock::Dose(int row) const { return Row(row) ? Row(row)->Dose : nullptr; }
-QLineEdit* TMedicineBlock::Count(int row) const { return Row(row) ? Row(row)->Count : nullptr; }
-QLineEdit* TMedicineBlock::DayBack(int row) const { return Row(row) ? Row(row)->DayBack : nullptr; }
+QLineEdit* TMedicineBlock::Name(int row) const
+{
+    return Row(row) ? Row(row)->Name : nullptr;
+}
+QLineEdit* TMedicineBlock::Dose(int row) const
+{
+    return Row(row) ? Row(row)->Dose : nullptr;
+}
+QLineEdit* TMedicineBlock::Count(int row) const
+{
+    return Row(row) ? Row(row)->Count : nullptr;
+}
+QLineEdit* TMedicineBlock::DayBack(int row) const
+{
+    return Row(row) ? Row(row)->DayBack : nullptr;
+}
 
 QList<QLineEdit*> TMedicineBlock::Edits(int row) const
 {
@@ -362,8 +383,8 @@ QString DecimalText(double value)
 
 bool AskSave(const QString& question)
 {
-    return TDialogs::Message(TBoxType::Confirmation, question, TButton::Yes | TButton::No | TButton::Cancel) ==
-           TButton::Yes;
+    return TDialogs::Message(TBoxType::Confirmation, question, TButton::Yes | TButton::No | TButton::Cancel)
+           == TButton::Yes;
 }
 
 bool AskClose(const QString& question)

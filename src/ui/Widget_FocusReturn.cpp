@@ -9,7 +9,7 @@ bool IsModalWindow(const QWidget* w)
 {
     return w->isWindow() && w->isModal() && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip;
 }
-}
+} // namespace
 
 TFocusReturn::TFocusReturn(QObject* parent) : QObject(parent) {}
 

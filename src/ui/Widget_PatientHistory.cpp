@@ -16,7 +16,10 @@
 #include <algorithm>
 
 namespace {
-QString Number(double v) { return v > 0 ? QLocale().toString(v, 'g', 4) : QString(); }
+QString Number(double v)
+{
+    return v > 0 ? QLocale().toString(v, 'g', 4) : QString();
+}
 
 QLineSeries* Series(const QString& name, const QColor& colour)
 {
@@ -30,8 +33,11 @@ QLineSeries* Series(const QString& name, const QColor& colour)
     return s;
 }
 
-qreal Msecs(const QDate& d) { return qreal(d.startOfDay().toMSecsSinceEpoch()); }
+qreal Msecs(const QDate& d)
+{
+    return qreal(d.startOfDay().toMSecsSinceEpoch());
 }
+} // namespace
 
 TPatientHistoryView::TPatientHistoryView(QWidget* parent) : QWidget(parent)
 {

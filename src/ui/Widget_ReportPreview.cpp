@@ -23,7 +23,7 @@ void ShowReportPreview(const TReportLayout& layout)
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setPageOrientation(layout.PageOrientation() == TReportLayout::Portrait ? QPageLayout::Portrait
-                                                                                  : QPageLayout::Landscape);
+                                                                                   : QPageLayout::Landscape);
     // The layout keeps its own margins, measured from the sheet's edge.
     printer.setFullPage(true);
     printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);

@@ -12,8 +12,11 @@
 namespace {
 const QColor kFocusFrameColor(0, 0, 128);
 
-bool IsTabStop(const QWidget* w) { return (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus; }
+bool IsTabStop(const QWidget* w)
+{
+    return (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
 }
+} // namespace
 
 void DetachWindowHandlers(QWidget* window)
 {
@@ -55,7 +58,10 @@ void TCommonFormHost::SaveSettings()
         m_common->SaveGeometry();
 }
 
-bool TCommonFormHost::FormKeyDown(QKeyEvent* event) { return m_common && m_common->CommonKeyDown(event); }
+bool TCommonFormHost::FormKeyDown(QKeyEvent* event)
+{
+    return m_common && m_common->CommonKeyDown(event);
+}
 
 bool TCommonFormHost::CommitEditing()
 {
@@ -69,7 +75,9 @@ bool TCommonFormHost::CommitEditing()
 // --- TCommonFormBehaviour --------------------------------------------------------------
 
 TCommonFormBehaviour::TCommonFormBehaviour(QWidget* window, TCommonFormHost* host)
-    : QObject(window), m_window(window), m_host(host)
+    : QObject(window),
+      m_window(window),
+      m_host(host)
 {
     const QSize screen = window->screen() ? window->screen()->size() : QSize();
     m_geometrySection = QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height());
@@ -173,8 +181,7 @@ void TCommonFormBehaviour::FocusNext(bool forward)
 {
     QList<QWidget*> stops;
     for (QWidget* w = m_window->nextInFocusChain(); w && w != m_window; w = w->nextInFocusChain()) {
-        if (w->window() == m_window && IsTabStop(w) && w->isEnabled() && w->isVisibleTo(m_window)
-            && !w->focusProxy())
+        if (w->window() == m_window && IsTabStop(w) && w->isEnabled() && w->isVisibleTo(m_window) && !w->focusProxy())
             stops.append(w);
     }
     if (stops.isEmpty())
@@ -255,7 +262,16 @@ bool TCommonFormBehaviour::eventFilter(QObject* watched, QEvent* event)
 
 // --- TCommonForm -----------------------------------------------------------------------
 
-TCommonForm::TCommonForm(QWidget* parent) : QDialog(parent) { new TCommonFormBehaviour(this, this); }
+TCommonForm::TCommonForm(QWidget* parent) : QDialog(parent)
+{
+    new TCommonFormBehaviour(this, this);
+}
 
-const QString& TCommonForm::GeometrySection() const { return Common()->GeometrySection(); }
-TkaStickingBevel* TCommonForm::FocusFrame() { return Common()->FocusFrame(); }
+const QString& TCommonForm::GeometrySection() const
+{
+    return Common()->GeometrySection();
+}
+TkaStickingBevel* TCommonForm::FocusFrame()
+{
+    return Common()->FocusFrame();
+}

@@ -38,7 +38,10 @@ QDate ParseDate(const QString& text)
 } // namespace
 
 TExternalSearchForm::TExternalSearchForm(QWidget* parent, const QString& polyFolder)
-    : TCommonForm(parent), ui(new Ui::ExternalSearchForm), m_query(this), m_polyFolder(polyFolder)
+    : TCommonForm(parent),
+      ui(new Ui::ExternalSearchForm),
+      m_query(this),
+      m_polyFolder(polyFolder)
 {
     ui->setupUi(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -146,7 +149,10 @@ int TExternalSearchForm::CurrentRow() const
     return i.isValid() ? i.row() : -1;
 }
 
-QString TExternalSearchForm::ChosenPaspor() const { return m_query.Value(CurrentRow(), "xpaspor").toString(); }
+QString TExternalSearchForm::ChosenPaspor() const
+{
+    return m_query.Value(CurrentRow(), "xpaspor").toString();
+}
 
 int TExternalSearchForm::ValueRow() const
 {

@@ -12,7 +12,9 @@
 #include <QStringList>
 #include <memory>
 
-namespace Ui { class ExternalSearchForm; }
+namespace Ui {
+class ExternalSearchForm;
+}
 class QLineEdit;
 
 class TExternalSearchForm : public TCommonForm {

@@ -14,12 +14,16 @@
 
 TPatientSummaryForm::TPatientSummaryForm(QSqlDatabase db, const QVariant& prnLID, const QString& polyclinic,
                                          QWidget* parent)
-    : TCommonForm(parent), m_db(db), m_prnLID(prnLID), m_polyclinic(polyclinic)
+    : TCommonForm(parent),
+      m_db(db),
+      m_prnLID(prnLID),
+      m_polyclinic(polyclinic)
 {
     setObjectName(QStringLiteral("PatientSummaryForm"));
     setWindowTitle(QStringLiteral("Памятка для пациента"));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Рекомендации врача (печатаются в памятке, в базе не хранятся):"), this));
+    layout->addWidget(
+        new QLabel(QStringLiteral("Рекомендации врача (печатаются в памятке, в базе не хранятся):"), this));
     edAdvice = new QPlainTextEdit(this);
     edAdvice->setObjectName(QStringLiteral("edAdvice"));
     edAdvice->setTabChangesFocus(true);
@@ -44,7 +48,10 @@ TPatientSummaryForm::TPatientSummaryForm(QSqlDatabase db, const QVariant& prnLID
     edAdvice->setFocus();
 }
 
-TPatientSummaryForm::~TPatientSummaryForm() { DetachWindowHandlers(this); }
+TPatientSummaryForm::~TPatientSummaryForm()
+{
+    DetachWindowHandlers(this);
+}
 
 TReportLayout TPatientSummaryForm::Layout()
 {
@@ -67,12 +74,13 @@ void TPatientSummaryForm::Preview()
 
 bool TPatientSummaryForm::SaveAsPdf()
 {
-    const QString file = TDialogs::SaveFile(QStringLiteral("Сохранить памятку"), QStringLiteral("PDF (*.pdf)"),
-                                            QDir::homePath());
+    const QString file =
+        TDialogs::SaveFile(QStringLiteral("Сохранить памятку"), QStringLiteral("PDF (*.pdf)"), QDir::homePath());
     if (file.isEmpty())
         return false;
     try {
-        Layout().SaveToPdf(file.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive) ? file : file + QStringLiteral(".pdf"));
+        Layout().SaveToPdf(file.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive) ? file
+                                                                                     : file + QStringLiteral(".pdf"));
     } catch (const std::exception& e) {
         ShowApplicationException(e);
         return false;

@@ -31,7 +31,10 @@ QDate BirthdayOf(const QString& text)
     return QDate::fromString(text, QString::fromLatin1(kTypedDateFormat));
 }
 
-bool BirthdayTyped(const QString& text) { return text.contains(QRegularExpression(QStringLiteral("\\d"))); }
+bool BirthdayTyped(const QString& text)
+{
+    return text.contains(QRegularExpression(QStringLiteral("\\d")));
+}
 
 QLineEdit* NameEdit(QWidget* parent, const char* name, int width)
 {
@@ -101,22 +104,28 @@ void Choose(QComboBox* box, const QVariant& id)
 bool SameInput(const TPersonInput& a, const TPersonInput& b)
 {
     const auto id = [](const QVariant& v) { return v.isNull() ? -1 : v.toInt(); };
-    return a.SurName == b.SurName && a.Name == b.Name && a.SecName == b.SecName && a.MdnName == b.MdnName &&
-           id(a.Sex) == id(b.Sex) && a.Birthday == b.Birthday && id(a.CityLID) == id(b.CityLID) &&
-           id(a.StrLID) == id(b.StrLID) && a.NewStreet == b.NewStreet && a.House == b.House && a.Flat == b.Flat &&
-           a.Phone == b.Phone && id(a.AreaLID) == id(b.AreaLID) && id(a.PosLID) == id(b.PosLID) &&
-           a.Paspor == b.Paspor && a.Kod == b.Kod;
+    return a.SurName == b.SurName && a.Name == b.Name && a.SecName == b.SecName && a.MdnName == b.MdnName
+           && id(a.Sex) == id(b.Sex) && a.Birthday == b.Birthday && id(a.CityLID) == id(b.CityLID)
+           && id(a.StrLID) == id(b.StrLID) && a.NewStreet == b.NewStreet && a.House == b.House && a.Flat == b.Flat
+           && a.Phone == b.Phone && id(a.AreaLID) == id(b.AreaLID) && id(a.PosLID) == id(b.PosLID)
+           && a.Paspor == b.Paspor && a.Kod == b.Kod;
 }
-}
+} // namespace
 
 TPersonEditForm::TPersonEditForm(QSqlDatabase db, const QVariant& hspGID, int wstGID, int userGID, QWidget* parent)
-    : TCommonForm(parent), m_db(db), m_register(db, wstGID, userGID), m_hspGID(hspGID)
+    : TCommonForm(parent),
+      m_db(db),
+      m_register(db, wstGID, userGID),
+      m_hspGID(hspGID)
 {
     setObjectName(QStringLiteral("PersonEditForm"));
     Build();
 }
 
-TPersonEditForm::~TPersonEditForm() { DetachWindowHandlers(this); }
+TPersonEditForm::~TPersonEditForm()
+{
+    DetachWindowHandlers(this);
+}
 
 void TPersonEditForm::Build()
 {
@@ -261,8 +270,9 @@ void TPersonEditForm::Open(int prnLID, const TPersonInput& prefill)
     // A new patient starts where the search left off: the first field not yet typed.
     QWidget* first = edSurName;
     if (prnLID == 0 && !in.SurName.isEmpty())
-        first = in.Name.isEmpty() ? static_cast<QWidget*>(edName)
-                                  : in.SecName.isEmpty() ? static_cast<QWidget*>(edSecName) : static_cast<QWidget*>(rbMale);
+        first = in.Name.isEmpty()      ? static_cast<QWidget*>(edName)
+                : in.SecName.isEmpty() ? static_cast<QWidget*>(edSecName)
+                                       : static_cast<QWidget*>(rbMale);
     first->setFocus(Qt::OtherFocusReason);
 }
 
@@ -285,7 +295,8 @@ void TPersonEditForm::Show(const TPersonInput& in)
     rbFemale->setChecked(!in.Sex.isNull() && in.Sex.toInt() == 0);
     rbMale->setAutoExclusive(true);
     rbFemale->setAutoExclusive(true);
-    edBirthday->setText(in.Birthday.isValid() ? in.Birthday.toString(QString::fromLatin1(kTypedDateFormat)) : QString());
+    edBirthday->setText(in.Birthday.isValid() ? in.Birthday.toString(QString::fromLatin1(kTypedDateFormat))
+                                              : QString());
     Choose(edCity, in.CityLID);
     FillStreets();
     Choose(edStreet, in.StrLID);
@@ -330,10 +341,9 @@ TPersonInput TPersonEditForm::Input() const
 QWidget* TPersonEditForm::FieldOf(const QString& member) const
 {
     const std::pair<const char*, QWidget*> fields[] = {
-        {"SurName", edSurName}, {"Name", edName},     {"SecName", edSecName}, {"MdnName", edMdnName},
-        {"Sex", rbMale},        {"Birthday", edBirthday}, {"CityLID", edCity}, {"StrLID", edStreet},
-        {"House", edHouse},     {"Flat", edFlat},     {"Phone", edPhone},     {"AreaLID", edArea},
-        {"PosLID", edPost},     {"Paspor", edPaspor}, {"Kod", edKod},
+        {"SurName", edSurName},   {"Name", edName},    {"SecName", edSecName}, {"MdnName", edMdnName}, {"Sex", rbMale},
+        {"Birthday", edBirthday}, {"CityLID", edCity}, {"StrLID", edStreet},   {"House", edHouse},     {"Flat", edFlat},
+        {"Phone", edPhone},       {"AreaLID", edArea}, {"PosLID", edPost},     {"Paspor", edPaspor},   {"Kod", edKod},
     };
     for (const auto& [name, widget] : fields)
         if (member == QLatin1String(name))
@@ -341,7 +351,10 @@ QWidget* TPersonEditForm::FieldOf(const QString& member) const
     return edSurName;
 }
 
-bool TPersonEditForm::Changed() const { return !SameInput(Input(), m_shown); }
+bool TPersonEditForm::Changed() const
+{
+    return !SameInput(Input(), m_shown);
+}
 
 bool TPersonEditForm::Save()
 {
@@ -371,14 +384,18 @@ bool TPersonEditForm::Save()
     if (!twins.isEmpty()) {
         QStringList lines;
         for (const TPersonMatch& m : twins) {
-            QString line = QStringLiteral("%1 %2 %3, %4").arg(m.SurName, m.Name, m.SecName, m.Birthday.toString(QString::fromLatin1(kTypedDateFormat)));
+            QString line =
+                QStringLiteral("%1 %2 %3, %4")
+                    .arg(m.SurName, m.Name, m.SecName, m.Birthday.toString(QString::fromLatin1(kTypedDateFormat)));
             if (!m.Address.isEmpty())
                 line += QStringLiteral(", ") + m.Address;
             lines << line.simplified();
         }
-        const QString question = QStringLiteral("Возможно, этот пациент уже зарегистрирован:\n%1\n\nВсё равно записать?")
-                                     .arg(lines.join(u'\n'));
-        if (TDialogs::Message(TBoxType::Confirmation, question, TButton::Yes | TButton::No, TButton::No) != TButton::Yes) {
+        const QString question =
+            QStringLiteral("Возможно, этот пациент уже зарегистрирован:\n%1\n\nВсё равно записать?")
+                .arg(lines.join(u'\n'));
+        if (TDialogs::Message(TBoxType::Confirmation, question, TButton::Yes | TButton::No, TButton::No)
+            != TButton::Yes) {
             edSurName->setFocus(Qt::OtherFocusReason);
             return false;
         }
@@ -402,8 +419,8 @@ bool TPersonEditForm::Save()
 void TPersonEditForm::done(int result)
 {
     // Esc, the close button and «ОТМЕНА» alike: typed data is not dropped without a word.
-    if (!m_closing && result != QDialog::Accepted && Changed() &&
-        !TDialogs::ConfirmDestructive(QStringLiteral("Закрыть без сохранения?")))
+    if (!m_closing && result != QDialog::Accepted && Changed()
+        && !TDialogs::ConfirmDestructive(QStringLiteral("Закрыть без сохранения?")))
         return;
     m_closing = true;
     TCommonForm::done(result);

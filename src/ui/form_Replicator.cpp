@@ -12,8 +12,8 @@
 TReplicator::TReplicator(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::Replicator>())
 {
     ui->setupUi(this);
-    setWindowFlags((windowFlags() | Qt::WindowMinMaxButtonsHint) & ~Qt::WindowCloseButtonHint &
-                   ~Qt::WindowContextHelpButtonHint);
+    setWindowFlags((windowFlags() | Qt::WindowMinMaxButtonsHint) & ~Qt::WindowCloseButtonHint
+                   & ~Qt::WindowContextHelpButtonHint);
     QPalette p = ui->MsgMemo->palette();
     p.setColor(QPalette::Base, palette().color(QPalette::Button));
     ui->MsgMemo->setPalette(p);
@@ -33,17 +33,32 @@ TReplicator::TReplicator(QWidget* parent) : QDialog(parent), ui(std::make_unique
     }
 }
 
-TReplicator::~TReplicator() { DetachWindowHandlers(this); }
+TReplicator::~TReplicator()
+{
+    DetachWindowHandlers(this);
+}
 
-QString TReplicator::LogText() const { return ui->MsgMemo->toPlainText(); }
+QString TReplicator::LogText() const
+{
+    return ui->MsgMemo->toPlainText();
+}
 
-void TReplicator::SetTitle(const QString& title) { setWindowTitle(title); }
-void TReplicator::ClearLog() { ui->MsgMemo->clear(); }
+void TReplicator::SetTitle(const QString& title)
+{
+    setWindowTitle(title);
+}
+void TReplicator::ClearLog()
+{
+    ui->MsgMemo->clear();
+}
 void TReplicator::AddLogLine(const QString& line)
 {
     ui->MsgMemo->appendPlainText(line);
 }
-void TReplicator::SetGauge(int percent) { ui->Gauge->setValue(percent); }
+void TReplicator::SetGauge(int percent)
+{
+    ui->Gauge->setValue(percent);
+}
 
 void TReplicator::SetButton(int result, const QString& caption)
 {

@@ -6,7 +6,9 @@
 #include <QDialog>
 #include <memory>
 
-namespace Ui { class Replicator; }
+namespace Ui {
+class Replicator;
+}
 class TMinModal;
 
 class TReplicator : public QDialog, public TRplWindow {

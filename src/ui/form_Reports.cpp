@@ -25,9 +25,11 @@ namespace {
 const char* const kNoCity = "Укажите населенный пункт или включите опцию \"все\"";
 const char* const kNoArea = "Не указан терапевтический участок.";
 const char* const kNoReport = "Не указан отчет!";
-}
+} // namespace
 
-TReportWizardForm::TReportWizardForm(QWidget* parent) : TCommonForm(parent), ui(std::make_unique<Ui::ReportWizardForm>())
+TReportWizardForm::TReportWizardForm(QWidget* parent)
+    : TCommonForm(parent),
+      ui(std::make_unique<Ui::ReportWizardForm>())
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("ReportWizardForm"));
@@ -67,7 +69,10 @@ TReportWizardForm::TReportWizardForm(QWidget* parent) : TCommonForm(parent), ui(
     chbAllCityClick();
 }
 
-TReportWizardForm::~TReportWizardForm() { DetachWindowHandlers(this); }
+TReportWizardForm::~TReportWizardForm()
+{
+    DetachWindowHandlers(this);
+}
 
 void TReportWizardForm::MakeRoom(QWidget* widget, int delta)
 {
@@ -114,7 +119,10 @@ QList<QCheckBox*> TReportWizardForm::Choices() const
             ui->chbReport6, ui->chbReport7, ui->chbReport8, ui->chbReport9};
 }
 
-QList<QCheckBox*> TReportWizardForm::Sexes() const { return {ui->rbtSexAll, ui->rbtSexMale, ui->rbtSexFemale}; }
+QList<QCheckBox*> TReportWizardForm::Sexes() const
+{
+    return {ui->rbtSexAll, ui->rbtSexMale, ui->rbtSexFemale};
+}
 
 void TReportWizardForm::Exclusive(const QList<QCheckBox*>& group, QCheckBox* clicked)
 {
@@ -129,8 +137,14 @@ void TReportWizardForm::Exclusive(const QList<QCheckBox*>& group, QCheckBox* cli
     m_guard = false;
 }
 
-void TReportWizardForm::rbtSexAllClick(QCheckBox* clicked) { Exclusive(Sexes(), clicked); }
-void TReportWizardForm::chbReport1Click(QCheckBox* clicked) { Exclusive(Choices(), clicked); }
+void TReportWizardForm::rbtSexAllClick(QCheckBox* clicked)
+{
+    Exclusive(Sexes(), clicked);
+}
+void TReportWizardForm::chbReport1Click(QCheckBox* clicked)
+{
+    Exclusive(Choices(), clicked);
+}
 
 void TReportWizardForm::chbAllCityClick()
 {
@@ -141,8 +155,8 @@ void TReportWizardForm::chbAllCityClick()
 
 bool TReportWizardForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if ((watched == ui->edCity && event->type() == QEvent::MouseButtonDblClick) ||
-        (watched == ui->Label8 && event->type() == QEvent::MouseButtonRelease && ui->Label8->isEnabled())) {
+    if ((watched == ui->edCity && event->type() == QEvent::MouseButtonDblClick)
+        || (watched == ui->Label8 && event->type() == QEvent::MouseButtonRelease && ui->Label8->isEnabled())) {
         ui->edCity->setFocus();
         ChooseCity();
         return true;
@@ -183,7 +197,10 @@ void TReportWizardForm::ChooseCity()
     }
 }
 
-void TReportWizardForm::ShowProgress(int percent) { ui->PB->setValue(percent); }
+void TReportWizardForm::ShowProgress(int percent)
+{
+    ui->PB->setValue(percent);
+}
 
 TReportRequest TReportWizardForm::Request() const
 {
@@ -242,8 +259,8 @@ void TReportWizardForm::MakeReport()
             TDialogs::Message(TBoxType::Warning, QString::fromUtf8(kNoReport), TButton::OK);
         } else {
             std::unique_ptr<TReport> report =
-                CreateReport(*ReportKindOfChoice(choice), std::make_shared<TReportSqliteDb>(DM()->Database()), request, 2,
-                             [this](int percent) { ShowProgress(percent); });
+                CreateReport(*ReportKindOfChoice(choice), std::make_shared<TReportSqliteDb>(DM()->Database()), request,
+                             2, [this](int percent) { ShowProgress(percent); });
             RunReport(*report);
         }
     } catch (...) {

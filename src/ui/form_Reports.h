@@ -7,7 +7,9 @@
 #include <QStringList>
 #include <memory>
 
-namespace Ui { class ReportWizardForm; }
+namespace Ui {
+class ReportWizardForm;
+}
 class QAbstractButton;
 class QCheckBox;
 

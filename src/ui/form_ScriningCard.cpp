@@ -16,7 +16,9 @@
 #include <QTabBar>
 
 TScrCardForm::TScrCardForm(QWidget* parent)
-    : TCommonForm(parent), ui(std::make_unique<Ui::ScrCardForm>()), m_currentYear(TClock::Today().year()),
+    : TCommonForm(parent),
+      ui(std::make_unique<Ui::ScrCardForm>()),
+      m_currentYear(TClock::Today().year()),
       m_commits(new TFieldCommits(this))
 {
     ui->setupUi(this);
@@ -280,7 +282,10 @@ bool TScrCardForm::FormKeyDown(QKeyEvent* event)
 
 // ---- saving and closing -------------------------------------------------------------------
 
-bool TScrCardForm::CommitEditing() { return TCommonForm::CommitEditing() && CommitFocused(); }
+bool TScrCardForm::CommitEditing()
+{
+    return TCommonForm::CommitEditing() && CommitFocused();
+}
 
 void TScrCardForm::Save(TResult result)
 {
@@ -307,8 +312,14 @@ void TScrCardForm::Save(TResult result)
     done(result);
 }
 
-void TScrCardForm::btnNewClick() { Save(SavedAsNew); }
-void TScrCardForm::btnUpdateClick() { Save(Updated); }
+void TScrCardForm::btnNewClick()
+{
+    Save(SavedAsNew);
+}
+void TScrCardForm::btnUpdateClick()
+{
+    Save(Updated);
+}
 
 void TScrCardForm::done(int result)
 {

@@ -20,7 +20,9 @@
 #include <functional>
 #include <memory>
 
-namespace Ui { class ScrCardForm; }
+namespace Ui {
+class ScrCardForm;
+}
 class QCheckBox;
 class QLineEdit;
 class TDocumentPages;
@@ -122,9 +124,9 @@ private:
     TScriningCard m_card;
     int m_currentYear;
     int m_birthYear = 0;
-    bool m_guard = false;       // the window is changing its controls itself
-    bool m_skipLeave = false;   // the focused control has just been committed
-    bool m_saved = false;       // closing after a save asks nothing
+    bool m_guard = false;     // the window is changing its controls itself
+    bool m_skipLeave = false; // the focused control has just been committed
+    bool m_saved = false;     // closing after a save asks nothing
     TFieldCommits* m_commits;
     TDocumentPages* m_pages;
     TMedicineBlock* m_medicines;

@@ -13,14 +13,18 @@ struct TParent {
     void (TScriningCard::*SetState)(int);
 };
 
-#define VELTA_PARENT(Member) TParent{ui.chb##Member, &TScriningCard::Member, &TScriningCard::Set##Member}
+#define VELTA_PARENT(Member)                                                                                           \
+    TParent                                                                                                            \
+    {                                                                                                                  \
+        ui.chb##Member, &TScriningCard::Member, &TScriningCard::Set##Member                                            \
+    }
 std::vector<TParent> Parents(const Ui::ScrCardForm& ui)
 {
-    return {VELTA_PARENT(MotherHyper),  VELTA_PARENT(MotherADHi),  VELTA_PARENT(MotherStenokardia),
-            VELTA_PARENT(MotherInfarkt), VELTA_PARENT(MotherInsult), VELTA_PARENT(MotherDiabet),
-            VELTA_PARENT(MotherTuber),  VELTA_PARENT(MotherPochki), VELTA_PARENT(FatherHyper),
-            VELTA_PARENT(FatherADHi),   VELTA_PARENT(FatherStenokardia), VELTA_PARENT(FatherInfarkt),
-            VELTA_PARENT(FatherInsult), VELTA_PARENT(FatherDiabet), VELTA_PARENT(FatherTuber),
+    return {VELTA_PARENT(MotherHyper),   VELTA_PARENT(MotherADHi),        VELTA_PARENT(MotherStenokardia),
+            VELTA_PARENT(MotherInfarkt), VELTA_PARENT(MotherInsult),      VELTA_PARENT(MotherDiabet),
+            VELTA_PARENT(MotherTuber),   VELTA_PARENT(MotherPochki),      VELTA_PARENT(FatherHyper),
+            VELTA_PARENT(FatherADHi),    VELTA_PARENT(FatherStenokardia), VELTA_PARENT(FatherInfarkt),
+            VELTA_PARENT(FatherInsult),  VELTA_PARENT(FatherDiabet),      VELTA_PARENT(FatherTuber),
             VELTA_PARENT(FatherPochki)};
 }
 #undef VELTA_PARENT
@@ -50,8 +54,11 @@ int MedicineWhole(const QLineEdit* edit)
     return v;
 }
 
-QString WholeText(int v) { return v >= 1 ? QString::number(v) : QString(); }
+QString WholeText(int v)
+{
+    return v >= 1 ? QString::number(v) : QString();
 }
+} // namespace
 
 void TScrCardForm::SetupAnamnesis()
 {

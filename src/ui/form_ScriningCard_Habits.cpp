@@ -5,8 +5,11 @@
 #include "ui_form_ScriningCard.h"
 
 namespace {
-QString CountText(int v) { return v != 0 ? QString::number(v) : QString(); }
+QString CountText(int v)
+{
+    return v != 0 ? QString::number(v) : QString();
 }
+} // namespace
 
 void TScrCardForm::SetupHabits()
 {
@@ -15,18 +18,24 @@ void TScrCardForm::SetupHabits()
         return AnswerGroup(QLatin1String(member), boxes, std::move(store));
     };
     group("AlkBeerFreq", {{ui->chbBeer1, 1}, {ui->chbBeer2, 2}, {ui->chbBeer3, 3}, {ui->chbBeer4, 4}},
-          [this](double v) { m_card.SetAlkBeerFreq(int(v)); })->Select(ui->chbBeer2);
-    group("AlkBeerCount", {{ui->chbBeer05L, 0.5}, {ui->chbBeer1L, 1}, {ui->chbBeer1More, 2}},
-          [this](double v) { m_card.SetAlkBeerCount(v); })->Select(ui->chbBeer1L);
+          [this](double v) { m_card.SetAlkBeerFreq(int(v)); })
+        ->Select(ui->chbBeer2);
+    group("AlkBeerCount", {{ui->chbBeer05L, 0.5}, {ui->chbBeer1L, 1}, {ui->chbBeer1More, 2}}, [this](double v) {
+        m_card.SetAlkBeerCount(v);
+    })->Select(ui->chbBeer1L);
     group("AlkWineFreq", {{ui->chbVine1, 1}, {ui->chbVine2, 2}, {ui->chbVine3, 3}, {ui->chbVine4, 4}},
-          [this](double v) { m_card.SetAlkWineFreq(int(v)); })->Select(ui->chbVine2);
-    group("AlkWineCount", {{ui->chbVine02L, 0.2}, {ui->chbVine05L, 0.5}},
-          [this](double v) { m_card.SetAlkWineCount(v); })->Select(ui->chbVine02L);
+          [this](double v) { m_card.SetAlkWineFreq(int(v)); })
+        ->Select(ui->chbVine2);
+    group("AlkWineCount", {{ui->chbVine02L, 0.2}, {ui->chbVine05L, 0.5}}, [this](double v) {
+        m_card.SetAlkWineCount(v);
+    })->Select(ui->chbVine02L);
     group("AlkVodkaFreq", {{ui->chbVodka1, 1}, {ui->chbVodka2, 2}, {ui->chbVodka3, 3}, {ui->chbVodka4, 4}},
-          [this](double v) { m_card.SetAlkVodkaFreq(int(v)); })->Select(ui->chbVodka1);
+          [this](double v) { m_card.SetAlkVodkaFreq(int(v)); })
+        ->Select(ui->chbVodka1);
     group("AlkVodkaCount",
           {{ui->chbVodka005L, 0.05}, {ui->chbVodka01L, 0.1}, {ui->chbVodka02L, 0.2}, {ui->chbVodka05L, 0.5}},
-          [this](double v) { m_card.SetAlkVodkaCount(v); })->Select(ui->chbVodka05L);
+          [this](double v) { m_card.SetAlkVodkaCount(v); })
+        ->Select(ui->chbVodka05L);
     group("Smoking", {{ui->chbSmokingNo, 0}, {ui->chbSmokingYes, 1}, {ui->chbSmokingStop, 2}},
           [this](double v) { m_card.SetSmoking(int(v)); });
     group("Kashel", {{ui->chbKashel0, 0}, {ui->chbKashel1, 1}, {ui->chbKashel2, 2}},

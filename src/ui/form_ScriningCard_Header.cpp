@@ -21,7 +21,10 @@ void SetTextColour(QWidget* w, const QColor& colour)
     w->setPalette(p);
 }
 
-QString Text(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
+QString Text(const QVariant& v)
+{
+    return v.isNull() ? QString() : v.toString();
+}
 
 QString PostName(int postLID)
 {
@@ -33,7 +36,7 @@ QString PostName(int postLID)
         return q.value(0).toString();
     return QString();
 }
-}
+} // namespace
 
 void TScrCardForm::SetupHeader()
 {

@@ -13,20 +13,31 @@ struct TComplaint {
     void (TScriningCard::*SetTicked)(bool);
 };
 
-#define VELTA_COMPLAINT(Control, Member) TComplaint{ui.Control, &TScriningCard::Member, &TScriningCard::Set##Member}
+#define VELTA_COMPLAINT(Control, Member)                                                                               \
+    TComplaint                                                                                                         \
+    {                                                                                                                  \
+        ui.Control, &TScriningCard::Member, &TScriningCard::Set##Member                                                \
+    }
 std::vector<TComplaint> Complaints(const Ui::ScrCardForm& ui)
 {
-    return {VELTA_COMPLAINT(chbHeadach1, GolovaBolMorning), VELTA_COMPLAINT(chbHeadach2, GolovaBolDay),
-            VELTA_COMPLAINT(chbHeadach3, GolovaBolEvening), VELTA_COMPLAINT(chbGiddine, Golovokrugenie),
-            VELTA_COMPLAINT(chbNoise, GolovaShum),          VELTA_COMPLAINT(chbLowMem, MemLow),
-            VELTA_COMPLAINT(chbHiTire, UtomlaemostHi),      VELTA_COMPLAINT(chbDifficult, RabotaTrudno),
-            VELTA_COMPLAINT(chbHiNerv, RazdrajHi),          VELTA_COMPLAINT(chbHiUr, UrChasto),
-            VELTA_COMPLAINT(chbColicUr, UrRezi),            VELTA_COMPLAINT(chbNightUr, UrNight),
-            VELTA_COMPLAINT(chbColorUr, UrColorIzm),        VELTA_COMPLAINT(chbBreathFast, OtdyshkaBystro),
+    return {VELTA_COMPLAINT(chbHeadach1, GolovaBolMorning),
+            VELTA_COMPLAINT(chbHeadach2, GolovaBolDay),
+            VELTA_COMPLAINT(chbHeadach3, GolovaBolEvening),
+            VELTA_COMPLAINT(chbGiddine, Golovokrugenie),
+            VELTA_COMPLAINT(chbNoise, GolovaShum),
+            VELTA_COMPLAINT(chbLowMem, MemLow),
+            VELTA_COMPLAINT(chbHiTire, UtomlaemostHi),
+            VELTA_COMPLAINT(chbDifficult, RabotaTrudno),
+            VELTA_COMPLAINT(chbHiNerv, RazdrajHi),
+            VELTA_COMPLAINT(chbHiUr, UrChasto),
+            VELTA_COMPLAINT(chbColicUr, UrRezi),
+            VELTA_COMPLAINT(chbNightUr, UrNight),
+            VELTA_COMPLAINT(chbColorUr, UrColorIzm),
+            VELTA_COMPLAINT(chbBreathFast, OtdyshkaBystro),
             VELTA_COMPLAINT(chbBreathNormal, OtdyshkaSpokoyno)};
 }
 #undef VELTA_COMPLAINT
-}
+} // namespace
 
 void TScrCardForm::SetupObjective()
 {

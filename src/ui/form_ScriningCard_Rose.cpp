@@ -12,7 +12,7 @@ void Untick(TOneOfGroup* group)
     for (QCheckBox* b : group->Boxes())
         b->setChecked(false);
 }
-}
+} // namespace
 
 void TScrCardForm::SetupRose()
 {
@@ -22,23 +22,17 @@ void TScrCardForm::SetupRose()
         TOneOfGroup* g = AnswerGroup(QLatin1String(name), answers, [store](double v) { store(int(v)); });
         connect(g, &TOneOfGroup::Selected, this, [this](QCheckBox* box) { RoseEffect(box); });
     };
-    question("Rous11", {{ui->chbRous11Yes, 1}, {ui->chbRous11No, 0}},
-             [this](int v) { m_card.SetRous11(v == 1); });
-    question("Rous12", {{ui->chbRous12Yes, 1}, {ui->chbRous12No, 0}},
-             [this](int v) { m_card.SetRous12(v == 1); });
-    question("Rous21", {{ui->chbRous21Yes, 1}, {ui->chbRous21No, 0}, {ui->chbRous21None, 2}},
-             [this](int v) {
-                 if (v != 2)
-                     m_card.SetRous21(v == 1);
-             });
-    question("Rous3", {{ui->chbRous3Yes, 1}, {ui->chbRous3No, 0}},
-             [this](int v) { m_card.SetRous3(v == 1); });
+    question("Rous11", {{ui->chbRous11Yes, 1}, {ui->chbRous11No, 0}}, [this](int v) { m_card.SetRous11(v == 1); });
+    question("Rous12", {{ui->chbRous12Yes, 1}, {ui->chbRous12No, 0}}, [this](int v) { m_card.SetRous12(v == 1); });
+    question("Rous21", {{ui->chbRous21Yes, 1}, {ui->chbRous21No, 0}, {ui->chbRous21None, 2}}, [this](int v) {
+        if (v != 2)
+            m_card.SetRous21(v == 1);
+    });
+    question("Rous3", {{ui->chbRous3Yes, 1}, {ui->chbRous3No, 0}}, [this](int v) { m_card.SetRous3(v == 1); });
     question("Rous4", {{ui->chbRous4Stop, 1}, {ui->chbRous4Go, 2}}, [this](int v) { m_card.SetRous4(v); });
     question("Rous5", {{ui->chbRous5Gone, 1}, {ui->chbRous5Stay, 2}}, [this](int v) { m_card.SetRous5(v); });
-    question("Rous6", {{ui->chbRous6Before10, 1}, {ui->chbRous6After10, 2}},
-             [this](int v) { m_card.SetRous6(v); });
-    question("Rous8", {{ui->chbRous8No, 0}, {ui->chbRous8Yes, 1}},
-             [this](int v) { m_card.SetRous8(v == 1); });
+    question("Rous6", {{ui->chbRous6Before10, 1}, {ui->chbRous6After10, 2}}, [this](int v) { m_card.SetRous6(v); });
+    question("Rous8", {{ui->chbRous8No, 0}, {ui->chbRous8Yes, 1}}, [this](int v) { m_card.SetRous8(v == 1); });
     // 2.2 is stored by its tick alone, ticked or not.
     OnLeave(ui->chbRous21None, [this] { m_card.SetRous22(ui->chbRous21None->isChecked()); });
 

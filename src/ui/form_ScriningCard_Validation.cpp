@@ -31,7 +31,7 @@ TMissing MissingInMedicine(const TMedicineBlock& block, int row)
             return {edits[i], messages[i]};
     return {};
 }
-}
+} // namespace
 
 bool TScrCardForm::ValidateCard()
 {

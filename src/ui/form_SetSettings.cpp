@@ -19,17 +19,20 @@ const int kServerHeight = 220;
 const char* BrowseTitle(TSetSettingsForm::TLocation location)
 {
     switch (location) {
-    case TSetSettingsForm::MainDB: return "База данных  \"АИС VELTA\"";
-    case TSetSettingsForm::PolyDB: return "База данных  \"ПОЛИКЛИНИКА\"";
-    case TSetSettingsForm::ImportDB: return "Папка \"ИМПОРТ\"";
-    case TSetSettingsForm::ExportDB: return "Папка \"ЭКСПОРТ\"";
+    case TSetSettingsForm::MainDB:
+        return "База данных  \"АИС VELTA\"";
+    case TSetSettingsForm::PolyDB:
+        return "База данных  \"ПОЛИКЛИНИКА\"";
+    case TSetSettingsForm::ImportDB:
+        return "Папка \"ИМПОРТ\"";
+    case TSetSettingsForm::ExportDB:
+        return "Папка \"ЭКСПОРТ\"";
     }
     return "";
 }
-}
+} // namespace
 
-TSetSettingsForm::TSetSettingsForm(QWidget* parent)
-    : TCommonForm(parent), ui(std::make_unique<Ui::SetSettingsForm>())
+TSetSettingsForm::TSetSettingsForm(QWidget* parent) : TCommonForm(parent), ui(std::make_unique<Ui::SetSettingsForm>())
 {
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
@@ -50,8 +53,8 @@ TSetSettingsForm::TSetSettingsForm(QWidget* parent)
     connect(ui->Button1, &QPushButton::clicked, this, [this] { Browse(ExportDB); });
     connect(ui->btnOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    for (QLineEdit* e : {ui->edMainDB, ui->edPolyDB, ui->edImportDB, ui->edExportDB, ui->edServerImport,
-                         ui->edServerExport})
+    for (QLineEdit* e :
+         {ui->edMainDB, ui->edPolyDB, ui->edImportDB, ui->edExportDB, ui->edServerImport, ui->edServerExport})
         connect(e, &QLineEdit::textChanged, this, &TSetSettingsForm::UpdateOK);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { RedirectFocus(now); });
 
@@ -60,15 +63,22 @@ TSetSettingsForm::TSetSettingsForm(QWidget* parent)
     first->setFocus();
 }
 
-TSetSettingsForm::~TSetSettingsForm() { DetachWindowHandlers(this); }
+TSetSettingsForm::~TSetSettingsForm()
+{
+    DetachWindowHandlers(this);
+}
 
 QLineEdit* TSetSettingsForm::Edit(TLocation location) const
 {
     switch (location) {
-    case MainDB: return ui->edMainDB;
-    case PolyDB: return ui->edPolyDB;
-    case ImportDB: return ui->edImportDB;
-    case ExportDB: return ui->edExportDB;
+    case MainDB:
+        return ui->edMainDB;
+    case PolyDB:
+        return ui->edPolyDB;
+    case ImportDB:
+        return ui->edImportDB;
+    case ExportDB:
+        return ui->edExportDB;
     }
     return nullptr;
 }
@@ -79,15 +89,22 @@ QPushButton* TSetSettingsForm::BrowseButton(TLocation location) const
     if (m_server)
         return location == ImportDB ? ui->Button2 : location == ExportDB ? ui->Button1 : nullptr;
     switch (location) {
-    case MainDB: return ui->btnMainBrowse;
-    case PolyDB: return ui->btnPolyBrowse;
-    case ImportDB: return ui->btnImportBrowse;
-    case ExportDB: return ui->btnExportBrowse;
+    case MainDB:
+        return ui->btnMainBrowse;
+    case PolyDB:
+        return ui->btnPolyBrowse;
+    case ImportDB:
+        return ui->btnImportBrowse;
+    case ExportDB:
+        return ui->btnExportBrowse;
     }
     return nullptr;
 }
 
-void TSetSettingsForm::SetLocation(TLocation location, const QString& path) { Edit(location)->setText(path); }
+void TSetSettingsForm::SetLocation(TLocation location, const QString& path)
+{
+    Edit(location)->setText(path);
+}
 
 void TSetSettingsForm::ProposeLocation(TLocation location, const QString& path)
 {
@@ -108,7 +125,10 @@ bool TSetSettingsForm::CreateProposedFolders()
     }
     return true;
 }
-QString TSetSettingsForm::Location(TLocation location) const { return Edit(location)->text(); }
+QString TSetSettingsForm::Location(TLocation location) const
+{
+    return Edit(location)->text();
+}
 
 void TSetSettingsForm::Browse(TLocation location)
 {
@@ -160,7 +180,9 @@ bool TSetSettingsForm::FormKeyDown(QKeyEvent* event)
     if (text.size() == 1 && text[0] >= u'1' && text[0] <= u'4') {
         const int digit = text[0].unicode() - u'0';
         // A server labels its own two buttons [1] (import) and [2] (export).
-        const auto location = m_server ? (digit == 1 ? ImportDB : digit == 2 ? ExportDB : MainDB)
+        const auto location = m_server ? (digit == 1   ? ImportDB
+                                          : digit == 2 ? ExportDB
+                                                       : MainDB)
                                        : TLocation(digit - 1);
         if (QPushButton* button = BrowseButton(location)) {
             button->setFocus();

@@ -4,7 +4,9 @@
 #include "ui/form_Common.h"
 #include <memory>
 
-namespace Ui { class SetSettingsForm; }
+namespace Ui {
+class SetSettingsForm;
+}
 class QLineEdit;
 class QPushButton;
 

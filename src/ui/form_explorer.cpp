@@ -33,11 +33,17 @@ const int kDocColumns[] = {DocDateColumn, DocCrDateColumn, DocLastUpdateColumn};
 // A narrower column is not a width anyone chose: it is never kept or read back.
 const int kMinColumnWidth = 10;
 
-QString Upper(const QVariant& v) { return v.toString().toUpper(); }
+QString Upper(const QVariant& v)
+{
+    return v.toString().toUpper();
 }
+} // namespace
 
 TExplorerForm::TExplorerForm(TDM& dm, TAppInfo& info, QWidget* parent)
-    : QMainWindow(parent), ui(std::make_unique<Ui::ExplorerForm>()), m_dm(dm), m_info(info)
+    : QMainWindow(parent),
+      ui(std::make_unique<Ui::ExplorerForm>()),
+      m_dm(dm),
+      m_info(info)
 {
     ui->setupUi(this);
     setObjectName("ExplorerForm");
@@ -59,7 +65,10 @@ TExplorerForm::TExplorerForm(TDM& dm, TAppInfo& info, QWidget* parent)
     ShowCurrentPerson();
 }
 
-TExplorerForm::~TExplorerForm() { DetachWindowHandlers(this); }
+TExplorerForm::~TExplorerForm()
+{
+    DetachWindowHandlers(this);
+}
 
 void TExplorerForm::BuildCaption()
 {
@@ -77,7 +86,8 @@ void TExplorerForm::BuildCaption()
     q.bindValue(":HspGID", m_info.HspGID);
     TDatabase::Exec(q);
     if (!q.next()) {
-        TDialogs::Error("ВНУТРЕННЯЯ ОШИБКА! Не обнаружена поликлиника по \r\nее первичному ключу. ОБРАТИТЕСЬ К РАЗРАБОТЧИКУ.");
+        TDialogs::Error(
+            "ВНУТРЕННЯЯ ОШИБКА! Не обнаружена поликлиника по \r\nее первичному ключу. ОБРАТИТЕСЬ К РАЗРАБОТЧИКУ.");
         m_terminate = true;
     } else {
         caption += " ( " + q.value(0).toString() + ")";
@@ -136,13 +146,17 @@ void TExplorerForm::SetupGrids()
         columns();
         ApplyDocColumnWidths(kind);
         connect(grid, &QAbstractItemView::doubleClicked, this, [this, kind] {
-            if (Grid(kind)->model()->rowCount() > 0 && (kind == KindSheet ? ui->actAnketaList : ui->actAnketaCard)->isEnabled())
+            if (Grid(kind)->model()->rowCount() > 0
+                && (kind == KindSheet ? ui->actAnketaList : ui->actAnketaCard)->isEnabled())
                 OpenDocument(kind, CurrentDocLID(kind));
         });
     }
 }
 
-QTableView* TExplorerForm::Grid(int kind) const { return kind == KindSheet ? ui->gridList : ui->gridCard; }
+QTableView* TExplorerForm::Grid(int kind) const
+{
+    return kind == KindSheet ? ui->gridList : ui->gridCard;
+}
 
 // Only a width the operator can see is kept: a list without columns (closed, or reset to
 // nothing) has none to give.
@@ -305,7 +319,8 @@ void TExplorerForm::SetTotalLabels()
 
 void TExplorerForm::SetTabCaptions()
 {
-    ui->pcDocs->setTabText(0, QString::fromUtf8("F2 - листы первичного обследования (%1)").arg(m_dm.sqlList()->rowCount()));
+    ui->pcDocs->setTabText(
+        0, QString::fromUtf8("F2 - листы первичного обследования (%1)").arg(m_dm.sqlList()->rowCount()));
     ui->pcDocs->setTabText(1, QString::fromUtf8("F3 - карты скрининга (%1)").arg(m_dm.sqlCard()->rowCount()));
 }
 
@@ -316,9 +331,10 @@ void TExplorerForm::ShowPersonNames(int row)
     ui->edName->setText(Upper(m->Value(row, PersonName)));
     ui->edSecName->setText(Upper(m->Value(row, PersonOtch)));
     const QVariant born = m->Value(row, PersonBirthday);
-    ui->edBirthday->setText(born.isNull() ? QString()
-                                          : QLocale().toString(QDate::fromString(born.toString().left(10), "yyyy-MM-dd"),
-                                                               QLocale::ShortFormat));
+    ui->edBirthday->setText(
+        born.isNull()
+            ? QString()
+            : QLocale().toString(QDate::fromString(born.toString().left(10), "yyyy-MM-dd"), QLocale::ShortFormat));
     ui->edGerlSurname->setText(Upper(m->Value(row, PersonMaidenName)));
 }
 
@@ -499,8 +515,9 @@ void TExplorerForm::actRefreshOnePersonExecute()
         TDialogs::Information("Пациент не связан с базой данных поликлиники: обновлять его данные неоткуда.");
         return;
     }
-    if (TDialogs::Message(TBoxType::Confirmation, "Хотите обновить информацию о пациенте?", TButton::Yes | TButton::Cancel) ==
-        TButton::Yes)
+    if (TDialogs::Message(TBoxType::Confirmation, "Хотите обновить информацию о пациенте?",
+                          TButton::Yes | TButton::Cancel)
+        == TButton::Yes)
         ImportFromRegistry(paspor, false);
 }
 
@@ -538,7 +555,8 @@ void TExplorerForm::SearchExternalRegistry()
     if (row >= 0) {
         m_dm.SetPersonRow(row);
         if (TDialogs::Message(TBoxType::Confirmation, "Этот пациент уже есть! Хотите обновить по нему информацию?",
-                              TButton::Yes | TButton::No) == TButton::Yes)
+                              TButton::Yes | TButton::No)
+            == TButton::Yes)
             ImportFromRegistry(paspor, false);
         return;
     }
@@ -584,19 +602,27 @@ bool TExplorerForm::FormKeyDown(QKeyEvent* event)
     case Qt::Key_Escape:
         if ((mods & Qt::ShiftModifier) || focus == ui->gridPerson)
             close();
-        if (focus == ui->gridList || focus == ui->gridCard || focus == ui->edPersonSearch ||
-            (m_history && focus == static_cast<QWidget*>(m_history->Grid())))
+        if (focus == ui->gridList || focus == ui->gridCard || focus == ui->edPersonSearch
+            || (m_history && focus == static_cast<QWidget*>(m_history->Grid())))
             ui->gridPerson->setFocus();
         return true;
-    case Qt::Key_F2: ui->actAnketaList->trigger(); return true;
-    case Qt::Key_F3: ui->actAnketaCard->trigger(); return true;
+    case Qt::Key_F2:
+        ui->actAnketaList->trigger();
+        return true;
+    case Qt::Key_F3:
+        ui->actAnketaCard->trigger();
+        return true;
     case Qt::Key_F4:
         if (mods & Qt::AltModifier)
             return false;
         ui->actReportAllReports->trigger();
         return true;
-    case Qt::Key_F5: ui->actServiceChangePassword->trigger(); return true;
-    case Qt::Key_F11: ui->actServiceSettings->trigger(); return true;
+    case Qt::Key_F5:
+        ui->actServiceChangePassword->trigger();
+        return true;
+    case Qt::Key_F11:
+        ui->actServiceSettings->trigger();
+        return true;
     case Qt::Key_F10:
         // The usual menu key: the first menu opens, the arrows and letters go on from there.
         if (mods == Qt::NoModifier && !menuBar()->actions().isEmpty()) {
@@ -608,8 +634,7 @@ bool TExplorerForm::FormKeyDown(QKeyEvent* event)
         if (!(mods & Qt::ControlModifier) && !inSearch) {
             ui->edPersonSearch->setFocus();
             ui->edPersonSearch->selectAll(); // a new surname replaces the last one
-        }
-        else
+        } else
             SearchExternalRegistry();
         return true;
     case Qt::Key_Insert:
@@ -624,8 +649,12 @@ bool TExplorerForm::FormKeyDown(QKeyEvent* event)
             return true;
         }
         return false;
-    case Qt::Key_F7: ui->actPersonHistory->trigger(); return true;
-    case Qt::Key_F8: ui->actPersonEdit->trigger(); return true;
+    case Qt::Key_F7:
+        ui->actPersonHistory->trigger();
+        return true;
+    case Qt::Key_F8:
+        ui->actPersonEdit->trigger();
+        return true;
     case Qt::Key_P:
         if (mods == Qt::ControlModifier) {
             ui->actPersonSummary->trigger();

@@ -5,7 +5,9 @@
 #include <QMainWindow>
 #include <memory>
 
-namespace Ui { class ExplorerForm; }
+namespace Ui {
+class ExplorerForm;
+}
 class TDM;
 class TAppInfo;
 class QTableView;

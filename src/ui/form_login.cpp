@@ -16,7 +16,7 @@ const char* const kLastHspGID = "LastHspGID";
 const int kLoginWidth = 499;
 const int kLoginHeight = 185;
 const int kChangeHeight = 210;
-}
+} // namespace
 
 TLoginForm::TLoginForm(QWidget* parent) : TCommonForm(parent), ui(std::make_unique<Ui::LoginForm>())
 {
@@ -33,7 +33,10 @@ TLoginForm::TLoginForm(QWidget* parent) : TCommonForm(parent), ui(std::make_uniq
     SetMode(ModeLogin);
 }
 
-TLoginForm::~TLoginForm() { DetachWindowHandlers(this); }
+TLoginForm::~TLoginForm()
+{
+    DetachWindowHandlers(this);
+}
 
 void TLoginForm::FillHospitalList()
 {
@@ -118,7 +121,8 @@ void TLoginForm::btnOKClick()
     TOperatorIdentity identity;
     bool known = false;
     try {
-        known = info && Authenticate(ui->edUserName->text(), ui->edPassword->text(), identity, info->MainDatabaseFile());
+        known =
+            info && Authenticate(ui->edUserName->text(), ui->edPassword->text(), identity, info->MainDatabaseFile());
     } catch (const std::exception& e) {
         ShowExceptionMessage(e);
     }

@@ -5,7 +5,9 @@
 #include "ui/form_Common.h"
 #include <memory>
 
-namespace Ui { class LoginForm; }
+namespace Ui {
+class LoginForm;
+}
 
 class TLoginForm : public TCommonForm {
     Q_OBJECT

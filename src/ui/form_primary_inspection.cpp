@@ -38,7 +38,10 @@ const TExpertBox kExpertBoxes[] = {
     {&Ui::PrimaryInspectionForm::chbRes5, "14"}, {&Ui::PrimaryInspectionForm::chbRes6, "15"},
 };
 
-bool InList(const QString& list, const QString& code) { return list.contains(u',' + code + u','); }
+bool InList(const QString& list, const QString& code)
+{
+    return list.contains(u',' + code + u',');
+}
 
 // Times a day are counted: a minus sign is no digit either.
 int GetCountValue(QLineEdit* edit)
@@ -49,11 +52,15 @@ int GetCountValue(QLineEdit* edit)
     return v;
 }
 
-bool Empty(const QLineEdit* edit) { return edit->text().trimmed().isEmpty(); }
+bool Empty(const QLineEdit* edit)
+{
+    return edit->text().trimmed().isEmpty();
 }
+} // namespace
 
 TPrimaryInspectionForm::TPrimaryInspectionForm(QWidget* parent)
-    : TCommonForm(parent), ui(std::make_unique<Ui::PrimaryInspectionForm>())
+    : TCommonForm(parent),
+      ui(std::make_unique<Ui::PrimaryInspectionForm>())
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("PrimaryInspectionForm"));
@@ -177,12 +184,12 @@ void TPrimaryInspectionForm::Refresh()
     ui->edADHi->setText(QString::number(m_sheet.ObjCAD()));
     ui->edADLow->setText(QString::number(m_sheet.ObjDAD()));
     const std::pair<QLineEdit*, double> decimals[] = {
-        {ui->edHeight, m_sheet.ObjGrowth()},         {ui->edWeight, m_sheet.ObjMass()},
-        {ui->edWaistSize, m_sheet.ObjCircWst()},     {ui->edThighSize, m_sheet.ObjCircTh()},
-        {ui->edUrAlbumen, m_sheet.AlsUrAlbum()},     {ui->edUrLeucocyte, m_sheet.AlsUrLeucs()},
-        {ui->edUrErythrocytes, m_sheet.AlsUrRed()},  {ui->edBloodHb, m_sheet.AlsBlHb()},
-        {ui->edBloodCOE, m_sheet.AlsBlCOE()},        {ui->edBloodErythrocytes, m_sheet.AlsBlRed()},
-        {ui->edCholesterol, m_sheet.AlsBlChol()},    {ui->edGlucose, m_sheet.AlsBlGluk()},
+        {ui->edHeight, m_sheet.ObjGrowth()},        {ui->edWeight, m_sheet.ObjMass()},
+        {ui->edWaistSize, m_sheet.ObjCircWst()},    {ui->edThighSize, m_sheet.ObjCircTh()},
+        {ui->edUrAlbumen, m_sheet.AlsUrAlbum()},    {ui->edUrLeucocyte, m_sheet.AlsUrLeucs()},
+        {ui->edUrErythrocytes, m_sheet.AlsUrRed()}, {ui->edBloodHb, m_sheet.AlsBlHb()},
+        {ui->edBloodCOE, m_sheet.AlsBlCOE()},       {ui->edBloodErythrocytes, m_sheet.AlsBlRed()},
+        {ui->edCholesterol, m_sheet.AlsBlChol()},   {ui->edGlucose, m_sheet.AlsBlGluk()},
     };
     for (const auto& [edit, value] : decimals)
         edit->setText(DecimalText(value));
@@ -204,10 +211,10 @@ void TPrimaryInspectionForm::Refresh()
         box->setChecked(value);
 
     const std::pair<QCheckBox*, int> heredity[] = {
-        {ui->chbMotherHyper, m_sheet.HypMother()},    {ui->chbMoterInfarct, m_sheet.InfMother()},
-        {ui->chbMotherInsult, m_sheet.InsMother()},   {ui->chbMotherDiabet, m_sheet.DiabetMother()},
-        {ui->chbFatherHyper, m_sheet.HypFather()},    {ui->chbFatherInfarct, m_sheet.InfFather()},
-        {ui->chbFatherInsult, m_sheet.InsFather()},   {ui->chbFatherDiabet, m_sheet.DiabetFather()},
+        {ui->chbMotherHyper, m_sheet.HypMother()},  {ui->chbMoterInfarct, m_sheet.InfMother()},
+        {ui->chbMotherInsult, m_sheet.InsMother()}, {ui->chbMotherDiabet, m_sheet.DiabetMother()},
+        {ui->chbFatherHyper, m_sheet.HypFather()},  {ui->chbFatherInfarct, m_sheet.InfFather()},
+        {ui->chbFatherInsult, m_sheet.InsFather()}, {ui->chbFatherDiabet, m_sheet.DiabetFather()},
     };
     for (const auto& [box, value] : heredity)
         SetTriState(box, value);
@@ -217,7 +224,11 @@ void TPrimaryInspectionForm::Refresh()
 
     // A row's dose and count are shown only beside a medicine; otherwise the edits keep what
     // the operator has typed and not yet left.
-    const struct { int gid; double dose; quint32 count; } rows[] = {
+    const struct {
+        int gid;
+        double dose;
+        quint32 count;
+    } rows[] = {
         {m_sheet.MprGID1(), m_sheet.MprDose1(), m_sheet.MprFreq1()},
         {m_sheet.MprGID2(), m_sheet.MprDose2(), m_sheet.MprFreq2()},
     };
@@ -337,10 +348,10 @@ void TPrimaryInspectionForm::WireCommits()
 
     using TTriSetter = void (TPIList::*)(int);
     const std::pair<QCheckBox*, TTriSetter> heredity[] = {
-        {ui->chbMotherHyper, &TPIList::SetHypMother},    {ui->chbMoterInfarct, &TPIList::SetInfMother},
-        {ui->chbMotherInsult, &TPIList::SetInsMother},   {ui->chbMotherDiabet, &TPIList::SetDiabetMother},
-        {ui->chbFatherHyper, &TPIList::SetHypFather},    {ui->chbFatherInfarct, &TPIList::SetInfFather},
-        {ui->chbFatherInsult, &TPIList::SetInsFather},   {ui->chbFatherDiabet, &TPIList::SetDiabetFather},
+        {ui->chbMotherHyper, &TPIList::SetHypMother},  {ui->chbMoterInfarct, &TPIList::SetInfMother},
+        {ui->chbMotherInsult, &TPIList::SetInsMother}, {ui->chbMotherDiabet, &TPIList::SetDiabetMother},
+        {ui->chbFatherHyper, &TPIList::SetHypFather},  {ui->chbFatherInfarct, &TPIList::SetInfFather},
+        {ui->chbFatherInsult, &TPIList::SetInsFather}, {ui->chbFatherDiabet, &TPIList::SetDiabetFather},
     };
     for (const auto& [box, setter] : heredity)
         m_commits->OnLeave(box, [&s, box = box, setter = setter] { (s.*setter)(TriStateOf(box)); });

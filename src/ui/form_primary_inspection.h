@@ -8,7 +8,9 @@
 #include "documents/Class_PIList.h"
 #include <memory>
 
-namespace Ui { class PrimaryInspectionForm; }
+namespace Ui {
+class PrimaryInspectionForm;
+}
 class QCheckBox;
 class QLineEdit;
 class TDocumentPages;

@@ -7,15 +7,23 @@
 #include <QSqlRecord>
 #include <QKeyEvent>
 
-TReferenceForm::TReferenceForm(QWidget* parent) : TCommonForm(parent), ui(new Ui::ReferenceForm) { Init(); }
-
-TReferenceForm::TReferenceForm(const QSqlDatabase& db, QWidget* parent)
-    : TCommonForm(parent), ui(new Ui::ReferenceForm), m_query(db)
+TReferenceForm::TReferenceForm(QWidget* parent) : TCommonForm(parent), ui(new Ui::ReferenceForm)
 {
     Init();
 }
 
-TReferenceForm::~TReferenceForm() { DetachWindowHandlers(this); }
+TReferenceForm::TReferenceForm(const QSqlDatabase& db, QWidget* parent)
+    : TCommonForm(parent),
+      ui(new Ui::ReferenceForm),
+      m_query(db)
+{
+    Init();
+}
+
+TReferenceForm::~TReferenceForm()
+{
+    DetachWindowHandlers(this);
+}
 
 void TReferenceForm::Init()
 {
@@ -110,13 +118,13 @@ namespace {
 QString ColumnCaption(const QString& column)
 {
     static const QHash<QString, const char*> captions{
-        {"mprgid", "Код"},        {"mprname1", "Наименование"}, {"mprdose", "Доза"}, {"mprdoseday", "Раз в день"},
-        {"cityname", "Город"},    {"citylid", "Код"},           {"poslid", "Код"},   {"posname", "Должность"},
+        {"mprgid", "Код"},     {"mprname1", "Наименование"}, {"mprdose", "Доза"}, {"mprdoseday", "Раз в день"},
+        {"cityname", "Город"}, {"citylid", "Код"},           {"poslid", "Код"},   {"posname", "Должность"},
     };
     const char* caption = captions.value(column.toLower());
     return caption ? QString::fromUtf8(caption) : column;
 }
-}
+} // namespace
 
 void TReferenceForm::Reopen()
 {
@@ -150,7 +158,10 @@ void TReferenceForm::GoToRow(int row)
     sqlReferenceAfterScroll(row);
 }
 
-void TReferenceForm::sqlReferenceAfterScroll(int row) { ui->edFirstFound->setText(m_query.NameText(row).toUpper()); }
+void TReferenceForm::sqlReferenceAfterScroll(int row)
+{
+    ui->edFirstFound->setText(m_query.NameText(row).toUpper());
+}
 
 TReferenceChoice TReferenceForm::Choice() const
 {

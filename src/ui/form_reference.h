@@ -14,18 +14,22 @@
 #include <QVariant>
 #include <memory>
 
-namespace Ui { class ReferenceForm; }
+namespace Ui {
+class ReferenceForm;
+}
 
 // The kind of a picker may not change while the operator works in it.
-class EReferenceKindError : public TVeltaException { using TVeltaException::TVeltaException; };
+class EReferenceKindError : public TVeltaException {
+    using TVeltaException::TVeltaException;
+};
 
 struct TReferenceChoice {
     // Closed with Enter or a double click on a row. Enter over an empty list chooses
     // nothing, so a caller never takes empty values for a real pick.
     bool Chosen = false;
-    QVariant Id;     // mprGID, CityLID or PosLID
-    QString Found;   // the found-text field: the name in upper case
-    QSqlRecord Row;  // every column of the chosen row by name (mprName1, MprDose, MprDoseDay, ...)
+    QVariant Id;    // mprGID, CityLID or PosLID
+    QString Found;  // the found-text field: the name in upper case
+    QSqlRecord Row; // every column of the chosen row by name (mprName1, MprDose, MprDoseDay, ...)
     explicit operator bool() const { return Chosen; }
 };
 

@@ -9,7 +9,7 @@ const char* const kFrameOnFrame =
 const char* const kTwoFrames =
     "Нельзя прилиплять несколько рамок на на один и тот же контрол, так как это привидет к "
     "непредсказуемому поведению из-за невозможности отследить очередность для ссылок на WindowProc";
-}
+} // namespace
 
 TkaStickingBevel::TkaStickingBevel(QWidget* parent) : QWidget(parent)
 {
@@ -17,7 +17,10 @@ TkaStickingBevel::TkaStickingBevel(QWidget* parent) : QWidget(parent)
     setFocusPolicy(Qt::NoFocus);
 }
 
-TkaStickingBevel::~TkaStickingBevel() { Detach(); }
+TkaStickingBevel::~TkaStickingBevel()
+{
+    Detach();
+}
 
 void TkaStickingBevel::SetStickTo(QWidget* control)
 {

@@ -8,7 +8,9 @@
 #include <QWidget>
 
 // Misuse of the frame by the program itself; never expected in use.
-class EStickingBevelError : public TVeltaException { using TVeltaException::TVeltaException; };
+class EStickingBevelError : public TVeltaException {
+    using TVeltaException::TVeltaException;
+};
 
 class TkaStickingBevel : public QWidget {
     Q_OBJECT
@@ -26,7 +28,7 @@ public:
     int WeightOfLine() const { return m_weight; }
     void SetWeightOfLine(int weight); // at least 1
     int Spacing() const { return m_spacing; }
-    void SetSpacing(int spacing);     // at least 0
+    void SetSpacing(int spacing); // at least 0
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
