@@ -9,7 +9,7 @@ build="${VELTA_BUILD_DIR:-$root/build}"
 asan="${VELTA_ASAN_BUILD_DIR:-$root/build-asan}"
 "$root/scripts/build.sh"
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$build" --output-on-failure -j 3
+ctest --test-dir "$build" --output-on-failure -j 2
 if [ "${VELTA_SKIP_SANITIZED:-0}" != "1" ]; then
   echo "== The same suite with the sanitizers"
   # -O1 and line tables only (-g1): the sanitizers' reports still name the function, file and
@@ -20,5 +20,5 @@ if [ "${VELTA_SKIP_SANITIZED:-0}" != "1" ]; then
   cmake --build "$asan" -j "$(nproc)"
   # Leaks of the toolkit's caches at exit are not what this run looks for.
   ASAN_OPTIONS="detect_leaks=0:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1" \
-    ctest --test-dir "$asan" --output-on-failure -j 3
+    ctest --test-dir "$asan" --output-on-failure -j 2
 fi

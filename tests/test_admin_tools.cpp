@@ -110,6 +110,13 @@ private slots:
         QCOMPARE(RunAdminCommand({"export", ws.MainFolder(), ws.ExportFolder()}, velta), 0);
         TDatabase::Close("test");
         const QString db = ws.DatabaseFile();
+        // Patients, hashes and the exchange log: the owner's alone.
+        const QFileDevice::Permissions others =
+            QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+        for (const QString& file : {db, ws.Root() + "log.txt"}) {
+            QVERIFY2(QFileInfo::exists(file), qPrintable(file));
+            QVERIFY2(!(QFile::permissions(file) & others), qPrintable(file));
+        }
         QCOMPARE(Sqlite(db, "pragma integrity_check;").out.trimmed(), QString("ok"));
         for (const char* sql :
              {"vacuum;", "update Person set PrnPhone = '123', PrnSurName = 'ЯКОВЛЕВ' where PrnLID = 1;",
@@ -270,6 +277,8 @@ private slots:
         QCOMPARE(Sqlite(copy, "pragma integrity_check; pragma journal_mode; select count(*) from Person;").out,
                  QString("ok\ndelete\n4\n"));
         QVERIFY(!QFileInfo::exists(copy + ".part"));
+        QCOMPARE(QFile::permissions(copy) & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+                 QFileDevice::Permissions());
         // Again over the earlier copy; never over the database itself, nor into a missing folder.
         ws.Exec("delete from Person where PrnLID = 4");
         QCOMPARE(Run(Admin(), {"backup", ws.MainFolder(), copy}).code, 0);

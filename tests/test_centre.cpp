@@ -598,7 +598,10 @@ private slots:
             req.Name = U("Кабинет 12");
             req.Operators << TCentreCommission::ParseOperator(U("Иванова:пароль1"), 1)
                           << TCentreCommission::ParseOperator(U("nurse:ab12:0"), 0);
-            TCentreCommission::Commission(db, req, out, TestSupport::FixedNow());
+            const TCommissionResult made = TCentreCommission::Commission(db, req, out, TestSupport::FixedNow());
+            // The first start's script holds the operators' hashes: the owner's alone.
+            QCOMPARE(QFile::permissions(made.ScriptFile) & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+                     QFileDevice::Permissions());
             // The same number twice is refused.
             QVERIFY_THROWS_EXCEPTION(AppException,
                                      TCentreCommission::Commission(db, req, out + "2", TestSupport::FixedNow()));

@@ -653,6 +653,21 @@ private slots:
             QVERIFY_THROWS_EXCEPTION(AppException, CreateReport(k, nullptr, backwards, 2));
     }
 
+    // The CSV as a spreadsheet reads it: separators and quotes quoted, lines joined, and no
+    // cell it would run as a formula.
+    void csvCells()
+    {
+        TReportTable t;
+        t.rows.push_back({"=HYPERLINK(\"http://x\";\"y\")", "+7 900", "-", "@SUM(A1)", "a;b", "two\nlines", "12,5"});
+        QTemporaryDir dir;
+        t.WriteCsv(dir.filePath("t.csv"));
+        QFile f(dir.filePath("t.csv"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray expected = "\xEF\xBB\xBF\"'=HYPERLINK(\"\"http://x\"\";\"\"y\"\")\";'+7 900;'-;'@SUM(A1);"
+                                    "\"a;b\";two lines;12,5\r\n";
+        QCOMPARE(f.readAll(), expected);
+    }
+
     void hypertensionRule_data()
     {
         QTest::addColumn<int>("systolic");

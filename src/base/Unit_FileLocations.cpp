@@ -1,4 +1,5 @@
 #include "base/Unit_FileLocations.h"
+#include <QFile>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -68,4 +69,9 @@ QString TFileLocations::StateFolder()
 QString TFileLocations::ProposedFolder(const QString& name)
 {
     return WithSlash(QDir::cleanPath(QDir::homePath() + "/velta/" + name));
+}
+
+void KeepPrivate(const QString& file)
+{
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }

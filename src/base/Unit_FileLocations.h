@@ -11,6 +11,11 @@
 #include <QString>
 #include <functional>
 
+// Makes a file readable and writable by its owner only: the workstation database, its copies,
+// the exchange log, the commissioning files hold patients, hashes or keys. A file of another
+// owner is left as it is.
+void KeepPrivate(const QString& file);
+
 struct TFileLocations {
     QString SettingsFile; // full path of velta.ini
     QString AliasFile;    // aliases.ini beside it

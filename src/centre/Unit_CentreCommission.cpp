@@ -183,7 +183,9 @@ TCommissionResult TCentreCommission::Commission(TPgConnection& db, const TCommis
     result.ScriptFile = QDir(folder).absoluteFilePath(TCentreBooks::ServiceInfo(r.WstGID, now)
                                                       + QString::fromUtf8("_первый_запуск.sql"));
     QSaveFile f(result.ScriptFile);
-    if (!f.open(QIODevice::WriteOnly) || f.write((script.join('\n') + '\n').toUtf8()) < 0 || !f.commit())
+    // The first start's script carries the operators' hashes and keys: the owner's alone.
+    if (!f.open(QIODevice::WriteOnly) || !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        || f.write((script.join('\n') + '\n').toUtf8()) < 0 || !f.commit())
         throw EFileError(QString("Не удаётся записать файл \"%1\"").arg(result.ScriptFile));
     try {
         result.ArchiveFile = TCentreBooks::WriteArchive(db, r.WstGID, folder, now);

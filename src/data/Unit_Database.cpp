@@ -1,5 +1,6 @@
 #include "data/Unit_Database.h"
 #include "data/Unit_ReceivedDatabase.h"
+#include "base/Unit_FileLocations.h"
 #include "base/Unit_Exceptions.h"
 #include "data/Unit_SchemaUpgrade.h"
 #include "data/Unit_Migrations.h"
@@ -178,6 +179,9 @@ QSqlDatabase TDatabase::Open(const QString& connectionName, const QString& file,
         Exec(q, "pragma mmap_size=268435456");
         Exec(q, "pragma cache_size=-32768");
         if (mode != ReadOnly) {
+            // Patients and operators' hashes: the owner's alone (its -wal and -shm files take
+            // the same mode from it).
+            KeepPrivate(file);
             Exec(q, "pragma journal_mode=WAL");
             Exec(q, "pragma synchronous=NORMAL");
             q.finish();

@@ -1,4 +1,5 @@
 #include "data/Unit_DatabaseTools.h"
+#include "base/Unit_FileLocations.h"
 #include "base/Unit_Exceptions.h"
 #include "data/Unit_Database.h"
 #include "data/Unit_Schema.h"
@@ -226,6 +227,7 @@ void TDatabaseTools::Backup(const QString& databaseFile, const QString& destFile
                 throw EDatabaseError(
                     QString("Копия базы данных \"%1\" не прошла проверку: %2").arg(destFile, q.value(0).toString()));
         }
+        KeepPrivate(part);
         if (dest.exists() && !QFile::remove(dest.absoluteFilePath()))
             throw EFileError(QString("Не удаётся заменить файл \"%1\"").arg(destFile));
         if (!QFile::rename(part, dest.absoluteFilePath()))

@@ -1,6 +1,7 @@
 #include "exchange/RplImport.h"
 #include "exchange/Unit_ExchangeFormat.h"
 #include "base/Unit_Clock.h"
+#include "base/Unit_FileLocations.h"
 #include "base/Unit_AppInfo.h"
 #include "data/Unit_Database.h"
 #include "data/Unit_DatabaseTools.h"
@@ -269,6 +270,7 @@ void TImServerToWorkstation::ReplaceTables(const QString& folder)
                            q.bindValue(":file", m_backup);
                            TDatabase::Exec(q);
                        });
+    KeepPrivate(m_backup);
     Log("Копия базы данных до замены справочников: " + m_backup);
     // The copies of earlier imports: the newest few stay (the settings key names how many).
     const int keep = Info().ReadInteger("Settings", TDatabaseTools::CopiesKeptKey, TDatabaseTools::DefaultCopiesKept);

@@ -1,5 +1,6 @@
 #include "exchange/RplThreads.h"
 #include "base/Unit_Clock.h"
+#include "base/Unit_FileLocations.h"
 #include "base/Unit_AppInfo.h"
 #include "exchange/StrConst.h"
 #include "exchange/Unit_ExchangeErrors.h"
@@ -180,6 +181,7 @@ TRplThread::TRplThread(TAppInfo& info) : m_info(info)
     if (!m_exchangeLog.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text | QIODevice::Unbuffered))
         throw EFileError(QString("Не удаётся открыть журнал обмена \"%1\": %2")
                              .arg(m_exchangeLog.fileName(), m_exchangeLog.errorString()));
+    KeepPrivate(m_exchangeLog.fileName());
     if (existed && m_exchangeLog.write("\n\n") != 2)
         throw EFileError(QString("Не удаётся записать журнал обмена \"%1\"").arg(m_exchangeLog.fileName()));
     m_exchangeLog.flush();

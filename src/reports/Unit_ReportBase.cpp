@@ -184,6 +184,10 @@ void TReportTable::WriteCsv(const QString& fileName) const
         QStringList fields;
         for (QString f : row) {
             f = f.split('\n').join(' ').simplified();
+            // A cell a spreadsheet would take for a formula (a name or a note typed as
+            // "=HYPERLINK(...)") is kept as text: a leading apostrophe.
+            if (!f.isEmpty() && QStringLiteral("=+-@").contains(f.front()))
+                f.prepend('\'');
             if (f.contains(';') || f.contains('"') || f.contains('\n'))
                 f = '"' + f.replace("\"", "\"\"") + '"';
             fields << f;

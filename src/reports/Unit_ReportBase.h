@@ -82,7 +82,8 @@ struct TReportTable {
     std::vector<QStringList> rows;
     // UTF-8 with a byte-order mark, fields separated by ";" (the decimal separator is a
     // comma), quoted when they hold a separator, a quote or a line break; a multi-line
-    // cell becomes one line with its lines joined by blanks.
+    // cell becomes one line with its lines joined by blanks; a cell starting with =, +, - or @
+    // starts with an apostrophe, so that no spreadsheet runs it as a formula.
     void WriteCsv(const QString& fileName) const; // throws EFileError
 };
 
