@@ -1,5 +1,6 @@
 #include "base/Unit_CommandTable.h"
 #include "base/Unit_Exceptions.h"
+#include "base/Unit_Locale.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
@@ -44,15 +45,6 @@ QString ParseError(const QCommandLineParser& p, const TCommand& c, const QString
     return QString("Неверные ключи команды %1: %2").arg(c.name, p.errorText());
 }
 
-void UseRussianWhenUnnamed()
-{
-    // Dates and numbers in logs and reports as the workstation writes them: the system's
-    // locale, Russian when it names none.
-    QLocale system = QLocale::system();
-    if (system.language() == QLocale::C)
-        system = QLocale(QLocale::Russian, QLocale::Russia);
-    QLocale::setDefault(system);
-}
 } // namespace
 
 const TCommand* TCommandTable::Find(const QString& name) const
@@ -142,7 +134,7 @@ int Dispatch(const TCommandTable& table, const QStringList& args,
         return TExitCode::Usage;
     }
     const std::unique_ptr<QCoreApplication> app = makeApplication(*command);
-    UseRussianWhenUnnamed();
+    UseSystemLocaleOrRussian();
     try {
         const TCommandCall call(parser, programFolder());
         return command->handler(call);

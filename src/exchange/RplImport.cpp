@@ -1,6 +1,7 @@
 #include "exchange/RplImport.h"
 #include "exchange/Unit_ExchangeFormat.h"
 #include "base/Unit_Clock.h"
+#include "base/Unit_NormalizeValue.h"
 #include "base/Unit_FileLocations.h"
 #include "base/Unit_AppInfo.h"
 #include "data/Unit_Database.h"
@@ -23,13 +24,7 @@ namespace {
 
 QString TrimLine(const QString& line)
 {
-    const auto blank = [](QChar c) { return c.isSpace() || c.category() == QChar::Other_Control; };
-    qsizetype b = 0, e = line.size();
-    while (b < e && blank(line[b]))
-        ++b;
-    while (e > b && blank(line[e - 1]))
-        --e;
-    return line.mid(b, e - b);
+    return TrimBlanksAndControls(line);
 }
 
 // The patients' names are stored upper-cased by every writer: the list's binary index then

@@ -2,6 +2,7 @@
 #include "ui/form_login.h"
 #include "base/Unit_Exceptions.h"
 #include "base/Unit_AppInfo.h"
+#include "base/Unit_Locale.h"
 #include "ui/Unit_AppContext.h"
 #include "ui/Unit_QtTranslation.h"
 #include "main/Unit_Startup.h"
@@ -18,21 +19,10 @@
 #include <QLocale>
 #include <memory>
 
-namespace {
-// The system's locale, except that a C/POSIX locale falls back to Russian.
-void SetLocale()
-{
-    QLocale system = QLocale::system();
-    if (system.language() == QLocale::C)
-        system = QLocale(QLocale::Russian, QLocale::Russia);
-    QLocale::setDefault(system);
-}
-} // namespace
-
 int main(int argc, char** argv)
 {
     TVeltaApplication app(argc, argv);
-    SetLocale();
+    UseSystemLocaleOrRussian();
     // Without the catalogue the toolkit's dialogs simply stay in English.
     InstallQtTranslation();
     InstallWidgetDialogs();
