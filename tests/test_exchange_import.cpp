@@ -11,6 +11,7 @@
 #include "data/Unit_Schema.h"
 #include "exchange/RplImport.h"
 #include "exchange/StrConst.h"
+#include "exchange/Unit_ExportKey.h"
 #include "exchange/Unit_AdminExchange.h"
 #include "ui/Replications.h"
 #include <QSqlQuery>
@@ -231,6 +232,8 @@ private slots:
             << Utf8("Файл Medpreparat.db архива отклонён: кроме таблицы MedPreparat в нём есть trigger Evil");
         QTest::newRow("second table") << "second table" << Utf8("кроме таблицы MedPreparat в нём есть table Operator");
         QTest::newRow("damaged pages") << "damaged" << Utf8("Файл Medpreparat.db архива отклонён: файл повреждён");
+        QTest::newRow("operators") << "operators" << Utf8("Таблица Operator из архива не является справочником");
+        QTest::newRow("empty key table") << "key" << Utf8("Таблица ExportKey из архива не является справочником");
         QTest::newRow("zip bomb") << "bomb" << Utf8(RplText::ExtractFailed);
         QTest::newRow("too many entries") << "entries" << Utf8(RplText::ExtractFailed);
     }
@@ -254,6 +257,16 @@ private slots:
                                 "insert into MedPreparat values(1, 'X', 1, 1, null, 1)"};
         if (kind == "trigger")
             tables[0].second << "create trigger Evil after delete on MedPreparat begin delete from MedPreparat; end";
+        if (kind == "operators")
+            tables << qMakePair(
+                QString("Operator.db"),
+                QStringList{"create table Operator(WstGID integer, UserGID integer primary key, UserName text, "
+                            "UserHash text, UserLevel integer)",
+                            "insert into Operator values(42, 99, 'EVIL', '0', 1)"});
+        if (kind == "key")
+            tables << qMakePair(
+                QString("ExportKey.db"),
+                QStringList{"create table ExportKey(KeyID integer primary key, PublicKey text, LastUpdate text)"});
         if (kind == "second table")
             tables[0].second
                 << "create table Operator(UserGID integer, UserName text, UserHash text, UserLevel integer)";
@@ -288,6 +301,7 @@ private slots:
         QVERIFY(!op.Run(RunServerImport));
         QVERIFY2(op.log.contains(reason), qPrintable(op.log));
         QCOMPARE(Names(ws, "select MprName1 from MedPreparat"), QStringList{Utf8("СТАРЫЙ")});
+        QCOMPARE(ws.Scalar("select count(*) from Operator where UserName = 'EVIL'").toInt(), 0);
         QVERIFY(QFileInfo::exists(file));
     }
 
@@ -399,7 +413,7 @@ private slots:
         QCOMPARE(QFileInfo::exists(file), !ok);
         if (QTest::currentDataTag() == QByteArray("third statement fails: nothing stays")) {
             QVERIFY(op.log.contains(
-                Utf8("Ошибка в операторе 3 скрипта (изменения скрипта отменены):\ninsert into Nowhere values(3)\n")));
+                Utf8("Ошибка в операторе 3 скрипта (изменения скрипта отменены):\ninsert into Nowhere\n")));
             QVERIFY2(
                 op.log.contains(
                     Utf8(RplText::ErrorPrefix) + Utf8("Оператор 3 скрипта не выполнен (база данных \"")
@@ -410,6 +424,52 @@ private slots:
         if (ok)
             QVERIFY(op.log.startsWith(Utf8("Импорт анкет и внутренних справочников\n") + RplText::Separator + "\n"
                                       + RplText::RunningScript + "\n"));
+    }
+
+    // A server's script on a workstation that has its operators: what it may never do is
+    // refused before it runs, the whole script rolled back, nothing outside the database made;
+    // the log names the statements without their values.
+    void scriptAttacks_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("reason");
+        const QString refused = Utf8("запрещён скрипту сервера: ");
+        QTest::newRow("attach") << "attach database '%1/evil.db' as evil"
+                                << refused + Utf8("подключение других файлов");
+        QTest::newRow("writable schema") << "pragma writable_schema = 1" << refused + "PRAGMA writable_schema";
+        QTest::newRow("new table") << "create table Evil(x)" << refused + Utf8("изменение схемы");
+        QTest::newRow("dropped table") << "drop table MedPreparat" << refused + Utf8("изменение схемы");
+        QTest::newRow("key replaced")
+            << "insert or replace into ExportKey(KeyID, PublicKey, LastUpdate) values(1, 'x', '2026-01-01')"
+            << refused + Utf8("запись в таблицу ключей ExportKey");
+        QTest::newRow("engine's table") << "delete from sqlite_sequence"
+                                        << refused + Utf8("запись в служебную таблицу");
+        QTest::newRow("vacuum into a file")
+            << "vacuum into '%1/copy.db'" << Utf8("(VACUUM) скрипту сервера не разрешён");
+    }
+    void scriptAttacks()
+    {
+        QFETCH(QString, statement);
+        QFETCH(QString, reason);
+        TWorkstation ws;
+        Prepare(ws, 42);
+        ws.Exec("insert into Operator(WstGID, UserGID, UserName, UserHash, UserLevel) values(42, 1, 'АДМИН', '0', 1)");
+        ws.Exec(TExportKey::CreateStatement());
+        ws.Exec("create table Probe(id integer primary key autoincrement)"); // gives the engine its sqlite_sequence
+        const QString file = ws.ImportFolder() + "s.sql";
+        WriteBytes(file, "/*\n000042_20050221143000\n*/\n"
+                         "insert into Operator(WstGID, UserGID, UserName, UserHash, UserLevel) "
+                         "values(42, 2, 'ВТОРОЙ', '12345', 0);\n"
+                             + statement.arg(ws.Root()).toUtf8() + ";\n");
+        TDialogs::SetNextPath(file);
+        TOperator op;
+        QVERIFY(!op.Run(RunScriptImport));
+        QVERIFY2(op.log.contains(reason), qPrintable(op.log));
+        QVERIFY2(!op.log.contains("12345"), qPrintable(op.log));
+        QCOMPARE(Names(ws, "select UserName from Operator order by UserGID"), QStringList{Utf8("АДМИН")});
+        QCOMPARE(ws.Scalar("select count(*) from MedPreparat").toInt() >= 0, true);
+        QVERIFY(!QFileInfo::exists(ws.Root() + "evil.db") && !QFileInfo::exists(ws.Root() + "copy.db"));
+        QVERIFY(QFileInfo::exists(file));
     }
 
     void transactionStatements_data()

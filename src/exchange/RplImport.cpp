@@ -18,13 +18,26 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QRegularExpression>
 #include <QStringDecoder>
+#include <sqlite3.h>
 
 namespace {
 
 QString TrimLine(const QString& line)
 {
     return TrimBlanksAndControls(line);
+}
+
+// What a server archive may replace: the reference books. Never the operators, the
+// workstation's own row, its keys, its counters, the register or the documents, whatever the
+// archive holds (the first start's script brings operators and the workstation's row).
+bool IsReferenceBook(const QString& table)
+{
+    static const QStringList notBooks{"Operator",     "Workstation", "ExportKey", "SysTable",
+                                      "Person",       "Address",     "Document",  "PrimaryInspection",
+                                      "ScriningCard", "PrimDiag",    "MapDiag",   "DeletedDocument"};
+    return !notBooks.contains(table, Qt::CaseInsensitive);
 }
 
 // The patients' names are stored upper-cased by every writer: the list's binary index then
@@ -90,7 +103,17 @@ QStringList SplitScript(const QStringList& lines)
     return statements;
 }
 
+// The first keyword of a statement, comments and blanks before it passed over, upper-cased.
+QString FirstKeyword(const QString& statement);
+
 QString TransactionStatement(const QString& statement)
+{
+    const QString word = FirstKeyword(statement);
+    static const QStringList kWords{"COMMIT", "BEGIN", "ROLLBACK", "SAVEPOINT", "RELEASE", "END"};
+    return kWords.contains(word) ? word : QString();
+}
+
+QString FirstKeyword(const QString& statement)
 {
     qsizetype i = 0;
     const qsizetype n = statement.size();
@@ -110,9 +133,84 @@ QString TransactionStatement(const QString& statement)
     qsizetype e = i;
     while (e < n && (statement[e].isLetter() || statement[e] == '_'))
         ++e;
-    const QString word = statement.mid(i, e - i).toUpper();
-    static const QStringList kWords{"COMMIT", "BEGIN", "ROLLBACK", "SAVEPOINT", "RELEASE", "END"};
-    return kWords.contains(word) ? word : QString();
+    return statement.mid(i, e - i).toUpper();
+}
+
+// A statement as the log names it: its words up to its values ("insert into Operator"), so that
+// no value of the script (an operator's hash, a key) reaches the log.
+QString StatementSummary(const QString& statement)
+{
+    QString s = statement.simplified();
+    static const QRegularExpression valuesStart(R"((\(|\s(values|set|where|select|as)\b))",
+                                                QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = valuesStart.match(s);
+    if (m.hasMatch())
+        s.truncate(m.capturedStart());
+    return s.left(80).trimmed();
+}
+
+// What a server's script may do to the workstation's database. Always refused: attaching other
+// files, pragmas, the engine's own tables, functions that reach files or load code. Outside the
+// first start (a database without operators, which the first start's script sets up): also
+// every change of the schema and every write to the key table.
+struct TScriptGuard {
+    bool firstStart = false;
+    QString refused; // what the last refused action was, for the message
+};
+
+int ScriptAuthorizer(void* data, int action, const char* a, const char* b, const char*, const char*)
+{
+    auto* guard = static_cast<TScriptGuard*>(data);
+    const QString first = QString::fromUtf8(a ? a : ""), second = QString::fromUtf8(b ? b : "");
+    const auto refuse = [guard](const QString& what) {
+        guard->refused = what;
+        return SQLITE_DENY;
+    };
+    switch (action) {
+    case SQLITE_ATTACH:
+    case SQLITE_DETACH:
+        return refuse("подключение других файлов (ATTACH)");
+    case SQLITE_PRAGMA:
+        return refuse("PRAGMA " + first);
+    case SQLITE_FUNCTION: {
+        static const QStringList kUnsafe{"load_extension", "readfile", "writefile", "edit", "fts3_tokenizer"};
+        if (kUnsafe.contains(second, Qt::CaseInsensitive))
+            return refuse("функция " + second);
+        return SQLITE_OK;
+    }
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_DELETE:
+        // The schema table is written by the schema statements themselves, judged below.
+        if (first.startsWith("sqlite_", Qt::CaseInsensitive) && first.compare("sqlite_master", Qt::CaseInsensitive) != 0
+            && first.compare("sqlite_temp_master", Qt::CaseInsensitive) != 0)
+            return refuse("запись в служебную таблицу " + first);
+        if (!guard->firstStart && first.compare("ExportKey", Qt::CaseInsensitive) == 0)
+            return refuse("запись в таблицу ключей ExportKey");
+        return SQLITE_OK;
+    case SQLITE_CREATE_INDEX:
+    case SQLITE_CREATE_TABLE:
+    case SQLITE_CREATE_TEMP_INDEX:
+    case SQLITE_CREATE_TEMP_TABLE:
+    case SQLITE_CREATE_TEMP_TRIGGER:
+    case SQLITE_CREATE_TEMP_VIEW:
+    case SQLITE_CREATE_TRIGGER:
+    case SQLITE_CREATE_VIEW:
+    case SQLITE_DROP_INDEX:
+    case SQLITE_DROP_TABLE:
+    case SQLITE_DROP_TEMP_INDEX:
+    case SQLITE_DROP_TEMP_TABLE:
+    case SQLITE_DROP_TEMP_TRIGGER:
+    case SQLITE_DROP_TEMP_VIEW:
+    case SQLITE_DROP_TRIGGER:
+    case SQLITE_DROP_VIEW:
+    case SQLITE_ALTER_TABLE:
+    case SQLITE_CREATE_VTABLE:
+    case SQLITE_DROP_VTABLE:
+        return guard->firstStart ? SQLITE_OK : refuse("изменение схемы базы данных");
+    default:
+        return SQLITE_OK;
+    }
 }
 
 QString ReadScriptText(const QByteArray& bytes)
@@ -234,6 +332,9 @@ void TImServerToWorkstation::ReplaceTables(const QString& folder)
         t.table = TTableFile::TableName(db, base);
         if (t.table.isEmpty())
             throw ERplException(QString("Таблица %1 из архива отсутствует в базе данных рабочей станции").arg(base));
+        if (!IsReferenceBook(t.table))
+            throw ERplException(
+                QString("Таблица %1 из архива не является справочником: архив сервера её не заменяет").arg(t.table));
         const QStringList inFile = TTableFile::FileColumns(file, &t.sourceTable);
         const QStringList own = TTableFile::Columns(db, t.table);
         const TTableDef* def = TSchema::Table(t.table);
@@ -339,16 +440,22 @@ void TImScriptToWorkstation::Execute()
     BeginWork();
 
     Log(Text(RplText::RunningScript));
-    Log(lines.join('\n'));
     const QStringList statements = SplitScript(lines);
     if (statements.isEmpty())
         throw ERplException(Text(RplText::ListIndexOutOfBounds).arg(-1));
+    // What the script does, without its values (operators' hashes, keys).
+    for (int i = 0; i < statements.size(); ++i)
+        Log(QString("%1: %2").arg(i + 1).arg(StatementSummary(statements[i])));
 
     // The whole script or nothing of it: a script run again after a failure starts afresh. A
     // statement of its own transaction control would break that promise, so such a script is
     // refused before anything runs.
     for (int i = 0; i < statements.size(); ++i) {
         const QString word = TransactionStatement(statements[i]);
+        if (FirstKeyword(statements[i]) == "VACUUM")
+            throw ERplException(QString("Скрипт не выполнен, база данных не изменена: оператор %1 скрипта (VACUUM) "
+                                        "скрипту сервера не разрешён.")
+                                    .arg(i + 1));
         if (!word.isEmpty())
             throw ERplException(
                 QString("Скрипт не выполнен, база данных не изменена: оператор %1 скрипта (%2) управляет "
@@ -361,15 +468,33 @@ void TImScriptToWorkstation::Execute()
     QSqlDatabase& db = WithExchangeErrors("Не удалось открыть базу данных для исполнения скрипта", dbFile,
                                           [&]() -> QSqlDatabase& { return DataModule().MainDb(); });
     WithExchangeErrors("Не удалось начать исполнение скрипта", dbFile, [&] { TDatabase::Transaction(db); });
+    TScriptGuard guard;
+    {
+        QSqlQuery q(db);
+        TDatabase::Exec(q, "select count(*) from Operator");
+        guard.firstStart = q.next() && q.value(0).toInt() == 0;
+    }
+    sqlite3* handle = TDatabase::NativeHandle(db);
+    sqlite3_set_authorizer(handle, ScriptAuthorizer, &guard);
+    struct TAuthorizerOff {
+        sqlite3* h;
+        ~TAuthorizerOff() { sqlite3_set_authorizer(h, nullptr, nullptr); }
+    } authorizerOff{handle};
     try {
         m_maximum = int(statements.size());
         for (int i = 0; i < statements.size(); ++i) {
             QSqlQuery q(db);
+            guard.refused.clear();
             if (!q.exec(statements[i])) {
+                Log(QString("Ошибка в операторе %1 скрипта (изменения скрипта отменены):").arg(i + 1));
+                Log(StatementSummary(statements[i]));
+                if (!guard.refused.isEmpty())
+                    throw ERplException(QString("Скрипт не выполнен, база данных не изменена: оператор %1 скрипта "
+                                                "запрещён скрипту сервера: %2")
+                                            .arg(i + 1)
+                                            .arg(guard.refused));
                 const QString error = TDatabase::EngineText(q);
                 const int code = q.lastError().nativeErrorCode().toInt();
-                Log(QString("Ошибка в операторе %1 скрипта (изменения скрипта отменены):").arg(i + 1));
-                Log(statements[i]);
                 throw ERplException(EngineErrorMessage(QString("Оператор %1 скрипта не выполнен").arg(i + 1), dbFile,
                                                        error, code != 0 ? code : 1));
             }
