@@ -539,6 +539,10 @@ private slots:
         std::tie(rc, out, err) = run({"init", conninfo, "--books", m_books->Db()});
         QVERIFY2(rc == 0, qPrintable(err));
         QVERIFY(out.contains(U("справочники региона")));
+        // A file name that would drive the terminal is shown escaped.
+        std::tie(rc, out, err) = run({"receive", conninfo, "no\x1b[2Jwhere.w2s"});
+        QCOMPARE(rc, 1);
+        QVERIFY2(!err.contains(QChar(0x1b)) && err.contains("\\x1b[2J"), qPrintable(err));
         // A second init changes nothing and says so.
         std::tie(rc, out, err) = run({"init", "--books", m_books->Db()}, conninfo);
         QCOMPARE(rc, 1);

@@ -3,6 +3,7 @@
 #include "base/Unit_AIS_VELTA_UTILS.h"
 #include "base/Unit_Exceptions.h"
 #include "base/Unit_NormalizeValue.h"
+#include "base/Unit_TerminalText.h"
 
 namespace {
 // The message a call raises, or empty when it passes.
@@ -20,6 +21,25 @@ template <class F> QString Raised(F f)
 class TestUtils : public QObject {
     Q_OBJECT
 private slots:
+    // Outside text on a terminal: controls escaped, line breaks, tabs and letters kept.
+    void terminalText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("plain") << QString::fromUtf8("Файл Person.db\tок\n")
+                               << QString::fromUtf8("Файл Person.db\tок\n");
+        QTest::newRow("escape sequence") << QString("a\x1b[31mb") << QString("a\\x1b[31mb");
+        QTest::newRow("bell, nul, delete") << QString::fromLatin1("x\x07y\0z\x7f", 6) << QString("x\\x07y\\x00z\\x7f");
+        QTest::newRow("c1 control") << QString(QChar(0x9b)) + "2J" << QString("\\x9b2J");
+        QTest::newRow("carriage return") << QString("ok\rFAKE") << QString("ok\\x0dFAKE");
+    }
+    void terminalText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(TerminalText(text), shown);
+    }
+
     void intValue_data()
     {
         QTest::addColumn<QString>("text");

@@ -1,6 +1,7 @@
 #include "base/Unit_CommandTable.h"
 #include "base/Unit_Exceptions.h"
 #include "base/Unit_Locale.h"
+#include "base/Unit_TerminalText.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
@@ -140,7 +141,7 @@ int Dispatch(const TCommandTable& table, const QStringList& args,
         return command->handler(call);
     } catch (const std::exception& e) {
         out.flush();
-        err << ExceptionText(e) << '\n';
+        err << TerminalText(ExceptionText(e)) << '\n';
         return TExitCode::Failed;
     }
 }

@@ -2,6 +2,7 @@
 #include "base/Unit_Clock.h"
 #include "base/Unit_CommandTable.h"
 #include "base/Unit_Exceptions.h"
+#include "base/Unit_TerminalText.h"
 #include "centre/Unit_CentreBooks.h"
 #include "centre/Unit_CentreCommission.h"
 #include "centre/Unit_CentreReceive.h"
@@ -159,14 +160,14 @@ int CentreReceive(const TCommandCall& call)
         static const QRegularExpression volume("^(.+)\\.(\\d{3})$");
         const QRegularExpressionMatch m = volume.match(file);
         if (m.hasMatch() && m.captured(2) != "001" && QFileInfo(m.captured(1)).isFile()) {
-            out << "Файл " << QFileInfo(file).fileName() << " — том архива " << QFileInfo(m.captured(1)).fileName()
-                << ", принимается вместе с ним.\n";
+            out << "Файл " << TerminalText(QFileInfo(file).fileName()) << " — том архива "
+                << TerminalText(QFileInfo(m.captured(1)).fileName()) << ", принимается вместе с ним.\n";
             continue;
         }
         try {
             const TReceiveResult r = receiver.Receive(file, TClock::Now());
             if (r.AlreadyReceived) {
-                out << "Файл " << QFileInfo(file).fileName() << " уже получен "
+                out << "Файл " << TerminalText(QFileInfo(file).fileName()) << " уже получен "
                     << r.ReceivedAt.toString("dd.MM.yyyy hh:mm:ss") << "; ничего не изменено.\n";
                 continue;
             }
@@ -174,14 +175,14 @@ int CentreReceive(const TCommandCall& call)
             for (const auto& [table, n] : r.RowCounts)
                 rows << QString("%1 %2").arg(table).arg(n);
             out << "Принят " << (r.Sealed ? "зашифрованный" : "незашифрованный") << " файл "
-                << QFileInfo(file).fileName() << ": рабочее место " << r.WstGID << ", период с "
+                << TerminalText(QFileInfo(file).fileName()) << ": рабочее место " << r.WstGID << ", период с "
                 << TCentreStatus::ShownMoment(r.PeriodStart) << " по " << TCentreStatus::ShownMoment(r.PeriodEnd)
                 << "; строк: " << rows.join(", ") << "\n";
             for (const QString& note : r.Notes)
-                out << "  формат обмена " << r.Format << ", " << note << "\n";
+                out << "  формат обмена " << TerminalText(r.Format) << ", " << TerminalText(note) << "\n";
         } catch (const ERplException& e) {
             out.flush();
-            err << e.Message() << "\n";
+            err << TerminalText(e.Message()) << "\n";
             err.flush();
             ++failed;
         }

@@ -1,4 +1,5 @@
 #include "centre/Unit_PgConnection.h"
+#include <algorithm>
 #include <QDate>
 #include <QDateTime>
 #include <libpq-fe.h>
@@ -296,9 +297,15 @@ void TPgConnection::Flush(bool force)
 {
     if (d->copyBuffer.empty() || (!force && qsizetype(d->copyBuffer.size()) < kCopyChunk))
         return;
-    if (PQputCopyData(d->conn, d->copyBuffer.data(), int(d->copyBuffer.size())) != 1)
-        throw EPgError(
-            QString("Ошибка базы данных при записи в таблицу %1: %2").arg(d->copyTable, ServerText(d->conn)));
+    // libpq takes an int: a buffer larger than that (one row of very long values) goes in pieces,
+    // never cut to an int's size.
+    constexpr size_t kPiece = size_t(1) << 30;
+    for (size_t at = 0; at < d->copyBuffer.size(); at += kPiece) {
+        const size_t n = std::min(kPiece, d->copyBuffer.size() - at);
+        if (PQputCopyData(d->conn, d->copyBuffer.data() + at, int(n)) != 1)
+            throw EPgError(
+                QString("Ошибка базы данных при записи в таблицу %1: %2").arg(d->copyTable, ServerText(d->conn)));
+    }
     d->copyBuffer.clear();
 }
 

@@ -1,5 +1,6 @@
 #include "exchange/Unit_AdminExchange.h"
 #include "base/Unit_Exceptions.h"
+#include "base/Unit_TerminalText.h"
 #include "base/Unit_AppInfo.h"
 #include "data/Unit_Database.h"
 #include "data/Unit_PatientCsvImport.h"
@@ -25,7 +26,7 @@ public:
     {
         // Line by line, also into a pipe: whoever watches a long run sees it move.
         QTextStream out(stdout);
-        out << line << "\n";
+        out << TerminalText(line) << "\n";
         out.flush();
         std::fflush(stdout);
     }
