@@ -539,6 +539,16 @@ private slots:
         std::tie(rc, out, err) = run({"init", conninfo, "--books", m_books->Db()});
         QVERIFY2(rc == 0, qPrintable(err));
         QVERIFY(out.contains(U("справочники региона")));
+        // The database is never guessed from an argument: with --db a file named like a
+        // connection string is a file, and the variable wins over the first argument.
+        std::tie(rc, out, err) = run({"receive", "--db", conninfo, "host=evil.w2s"});
+        QCOMPARE(rc, 1);
+        QVERIFY2(err.contains("host=evil.w2s"), qPrintable(err));
+        std::tie(rc, out, err) = run({"status", "--db", conninfo});
+        QVERIFY2(rc == 0, qPrintable(err));
+        std::tie(rc, out, err) = run({"status", "dbname=elsewhere"}, conninfo);
+        QCOMPARE(rc, 1);
+        QVERIFY2(err.contains(U("база данных уже задана переменной VELTA_CENTRE_DB")), qPrintable(err));
         // A file name that would drive the terminal is shown escaped.
         std::tie(rc, out, err) = run({"receive", conninfo, "no\x1b[2Jwhere.w2s"});
         QCOMPARE(rc, 1);

@@ -112,6 +112,8 @@ class TestCentreReports : public QObject {
 private slots:
     void initTestCase()
     {
+        // The programs run here name their database themselves: none from the caller's shell.
+        qunsetenv("VELTA_CENTRE_DB");
         m_server = std::make_unique<TPgTestServer>();
         QVERIFY2(m_server->IsRunning(), qPrintable(m_server->Error()));
         m_conninfo = m_server->CreateDatabase("region");

@@ -116,6 +116,8 @@ private slots:
     // first start, a sealed export; then the key removed and a plain export.
     void initTestCase()
     {
+        // The programs run here name their database themselves: none from the caller's shell.
+        qunsetenv("VELTA_CENTRE_DB");
         m_server = std::make_unique<TPgTestServer>();
         QVERIFY2(m_server->IsRunning(), qPrintable(m_server->Error()));
         const QString books = Folder("books/");

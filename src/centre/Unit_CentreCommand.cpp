@@ -15,21 +15,19 @@
 #include <QRegularExpression>
 #include <QTextStream>
 
-// The regional database: the first argument when it is a libpq connection string (a URI, or
-// "keyword=value" pairs of libpq's keywords; a file name with "=" in it is not one), else
-// $VELTA_CENTRE_DB. The other arguments stay in args.
-QString TakeDatabase(QStringList& args)
+// The regional database, never guessed from an argument's content: --db when given, else
+// $VELTA_CENTRE_DB when set, else the first argument (taken out of args).
+QString TakeDatabase(QStringList& args, const TCommandCall& call)
 {
-    static const QRegularExpression conninfo(
-        "^(postgres(ql)?://|\\s*(dbname|host|hostaddr|port|user|password|passfile|service|sslmode|sslrootcert|"
-        "sslcert|sslkey|connect_timeout|options|application_name|target_session_attrs)\\s*=)");
-    if (!args.isEmpty() && conninfo.match(args.first()).hasMatch())
-        return args.takeFirst();
-    const QString db = qEnvironmentVariable("VELTA_CENTRE_DB");
-    if (db.isEmpty())
-        throw AppException("Не задана база данных центра: укажите строку подключения первым аргументом или в "
-                           "переменной VELTA_CENTRE_DB");
-    return db;
+    if (call.IsSet("db"))
+        return call.Value("db");
+    const QString env = qEnvironmentVariable("VELTA_CENTRE_DB");
+    if (!env.isEmpty())
+        return env;
+    if (args.isEmpty())
+        throw AppException("Не задана база данных центра: укажите строку подключения первым аргументом, ключом --db "
+                           "или в переменной VELTA_CENTRE_DB");
+    return args.takeFirst();
 }
 
 namespace {
@@ -52,7 +50,10 @@ int IntOption(const TCommandCall& call, const QString& name, bool required)
 void NoMoreArguments(const QStringList& rest)
 {
     if (!rest.isEmpty())
-        throw AppException("Лишние аргументы: " + rest.join(' '));
+        throw AppException("Лишние аргументы: " + rest.join(' ')
+                           + (qEnvironmentVariableIsEmpty("VELTA_CENTRE_DB")
+                                  ? QString()
+                                  : QString(" (база данных уже задана переменной VELTA_CENTRE_DB)")));
 }
 
 // The key files keygen writes into a folder.
@@ -71,7 +72,7 @@ int CentreInit(const TCommandCall& call)
 {
     QTextStream out(stdout);
     QStringList rest = call.Args();
-    const QString conninfo = TakeDatabase(rest);
+    const QString conninfo = TakeDatabase(rest, call);
     NoMoreArguments(rest);
     const QString books = call.Value("books");
     if (books.isEmpty())
@@ -98,7 +99,7 @@ int CentreCommission(const TCommandCall& call)
 {
     QTextStream out(stdout);
     QStringList rest = call.Args();
-    const QString conninfo = TakeDatabase(rest);
+    const QString conninfo = TakeDatabase(rest, call);
     if (rest.size() != 1)
         throw AppException("Укажите одну папку для файлов первого запуска");
     TCommissionRequest r;
@@ -129,7 +130,7 @@ int CentreBooks(const TCommandCall& call)
 {
     QTextStream out(stdout);
     QStringList rest = call.Args();
-    const QString conninfo = TakeDatabase(rest);
+    const QString conninfo = TakeDatabase(rest, call);
     if (rest.size() != 1)
         throw AppException("Укажите одну папку для архива справочников");
     const int wst = IntOption(call, "wst", true);
@@ -145,7 +146,7 @@ int CentreReceive(const TCommandCall& call)
 {
     QTextStream out(stdout), err(stderr);
     QStringList rest = call.Args();
-    const QString conninfo = TakeDatabase(rest);
+    const QString conninfo = TakeDatabase(rest, call);
     if (rest.isEmpty())
         throw AppException("Укажите файлы выгрузок (.w2s)");
     TPgConnection db(conninfo);
@@ -218,7 +219,7 @@ int CentreStatus(const TCommandCall& call)
 {
     QTextStream out(stdout);
     QStringList rest = call.Args();
-    const QString conninfo = TakeDatabase(rest);
+    const QString conninfo = TakeDatabase(rest, call);
     NoMoreArguments(rest);
     TPgConnection db(conninfo);
     TCentreSchema::Require(db);

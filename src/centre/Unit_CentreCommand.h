@@ -1,7 +1,7 @@
 #pragma once
 // The handlers of the regional centre's commands (velta-centre's table is in
 // main/velta_centre_main.cpp). The database is a libpq connection string, the first argument
-// after the command, or $VELTA_CENTRE_DB. Messages in Russian on stderr, results on stdout.
+// after the command, --db, or $VELTA_CENTRE_DB (TakeDatabase). Messages in Russian on stderr, results on stdout.
 #include <QStringList>
 
 class TCommandCall;
@@ -14,6 +14,6 @@ int CentreKeygen(const TCommandCall& call);     // FOLDER | PUBLIC_FILE SECRET_F
 int CentreStatus(const TCommandCall& call);     // [DB]
 int CentreReport(const TCommandCall& call);     // [DB] CHOICE [--hospital H | --wst N] [report options]
 
-// The regional database: the first of args when it is a libpq connection string (taken
-// out), else $VELTA_CENTRE_DB; AppException when there is neither.
-QString TakeDatabase(QStringList& args);
+// The regional database: --db, else $VELTA_CENTRE_DB, else the first of args (taken out);
+// AppException when there is none. An argument's content is never looked at.
+QString TakeDatabase(QStringList& args, const TCommandCall& call);

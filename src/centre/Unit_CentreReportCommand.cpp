@@ -24,7 +24,7 @@ int WholeNumber(const QString& option, const QString& text)
 int CentreReport(const TCommandCall& call)
 {
     QStringList args = call.Args();
-    const QString conninfo = TakeDatabase(args);
+    const QString conninfo = TakeDatabase(args, call);
     if (args.size() != 1)
         throw AppException("Укажите номер отчёта (1-9) или region.");
     const TReportKind& kind = ReportKind(args[0]);
